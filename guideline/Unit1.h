@@ -1,1 +1,32 @@
 #pragma once
+
+#include "controls.h"
+#include "stripform.h"
+
+// The guideline window: a striped strip and one horizontal line 624 pixels
+// long in three weights.
+class TForm1 : public overlay::StripForm {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    void FormCreate();
+    void SpeedButton3Click();
+
+    overlay::PictureBox *Image25;
+    overlay::Panel *Panel1;
+    overlay::SpeedButton *SpeedButton3;
+    overlay::GlyphButton *BitBtn3;
+    overlay::GlyphButton *BitBtn4;
+    overlay::GlyphButton *BitBtn6;
+    overlay::GlyphButton *BitBtn7;
+    overlay::Panel *Panel3;
+    overlay::Panel *Panel2;
+    overlay::Panel *Panel13;
+
+protected:
+    void rebuildOutlineAfterToggle() override;
+    void setLineColour(QColor colour) override;
+};
+
+extern TForm1 *Form1;

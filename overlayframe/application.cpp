@@ -1,1 +1,106 @@
+#include "application.h"
 
+#include "windowsystem.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace overlay {
+
+namespace {
+
+QPointer<QWidget> g_mainWindow;
+
+QIcon iconFrom(art::Icon icon)
+{
+    return QIcon(QPixmap::fromImage(art::iconImage(icon)));
+}
+
+} // namespace
+
+QString applicationTitle(const QString &programPath)
+{
+    const QString name = QFileInfo(programPath).completeBaseName();
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+Point centredPosition(Size desktop, Size window)
+{
+    return {std::max(0, (desktop.width - window.width) / 2),
+            std::max(0, (desktop.height - window.height) / 2)};
+}
+
+void showError(const QString &message)
+{
+    QMessageBox::critical(g_mainWindow, QGuiApplication::applicationDisplayName(), message);
+}
+
+ToolApplication::ToolApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool ToolApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showError(QStringLiteral("Unexpected error"));
+    }
+    return false;
+}
+
+int runTool(int &argc, char **argv, const ToolProgram &program)
+{
+    const QString title = applicationTitle(QString::fromLocal8Bit(argc > 0 ? argv[0] : ""));
+
+    ws::prepareEnvironment();
+    QString why;
+    if (!ws::displayAvailable(&why)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title.toLower()), qPrintable(why));
+        return 1;
+    }
+
+    ToolApplication app(argc, argv);
+    QApplication::setApplicationName(title.toLower());
+    QApplication::setApplicationDisplayName(title);
+    QApplication::setDesktopFileName(program.desktopId);
+    QApplication::setWindowIcon(iconFrom(art::programIconOf(program.tool)));
+
+    std::unique_ptr<QWidget> window;
+    try {
+        window.reset(program.createMainWindow());
+    } catch (const std::exception &e) {
+        const QString message = QStringLiteral("Cannot create the main window: %1")
+                                    .arg(QString::fromLocal8Bit(e.what()));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title.toLower()), qPrintable(message));
+        QMessageBox::critical(nullptr, title, message);
+        return 1;
+    }
+    g_mainWindow = window.get();
+
+    // The window has no title bar; the title names its taskbar entry. The
+    // taskbar shows the program icon, as there is nowhere else an icon of the
+    // borderless window could show.
+    window->setWindowTitle(title);
+    window->setWindowIcon(QApplication::windowIcon());
+
+    if (program.centreOnFirstShow) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QSize desk = screen ? screen->virtualSize() : QSize();
+        const Point at = centredPosition({desk.width(), desk.height()}, {window->width(), window->height()});
+        window->move(at.x, at.y);
+    }
+    window->show();
+    ws::flush();
+    return app.exec();
+}
+
+} // namespace overlay

@@ -1,1 +1,45 @@
 #pragma once
+
+#include "artwork.h"
+#include "geometry.h"
+
+#include <QApplication>
+
+#include <functional>
+
+// Start-up and shutdown shared by the tool programs.
+namespace overlay {
+
+// The program file's name without directory and extension, every character
+// after the first in lower case: "/usr/bin/guideline" gives "Guideline".
+QString applicationTitle(const QString &programPath);
+
+// Top-left corner that centres a window on the desktop, never negative.
+Point centredPosition(Size desktop, Size window);
+
+// Shows an error in a message box captioned with the application's title.
+void showError(const QString &message);
+
+// Errors that escape an event handler are shown, and the program goes on
+// with the next event.
+class ToolApplication : public QApplication {
+    Q_OBJECT
+public:
+    ToolApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+struct ToolProgram {
+    art::Tool tool;
+    QString desktopId;   // reverse-DNS id shared by launcher, metainfo and icon
+    bool centreOnFirstShow;
+    // Makes the main window with its whole layout and runs its creation
+    // handler. Throwing means the window could not be made.
+    std::function<QWidget *()> createMainWindow;
+};
+
+// Runs a tool program from its first line to its exit code: 0 after the main
+// window is closed, 1 when it cannot be created or no display is reachable.
+int runTool(int &argc, char **argv, const ToolProgram &program);
+
+} // namespace overlay

@@ -1,1 +1,208 @@
+#include "controls.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace overlay {
+
+namespace {
+
+const QColor kHighlight(255, 255, 255);
+const QColor kShadow(128, 128, 128);
+const QColor kDarkShadow(0, 0, 0);
+const QColor kLight(227, 227, 227);
+
+// The classic two-pixel button frame: raised, or sunken while held down.
+void drawButtonFrame(QPainter &p, const QRect &r, bool sunken)
+{
+    const int x0 = r.left();
+    const int y0 = r.top();
+    const int x1 = r.right();
+    const int y1 = r.bottom();
+    if (sunken) {
+        p.setPen(kDarkShadow);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(kShadow);
+        p.drawRect(r.adjusted(1, 1, -2, -2));
+        return;
+    }
+    p.setPen(kHighlight);
+    p.drawLine(x0, y0, x1 - 1, y0);
+    p.drawLine(x0, y0, x0, y1 - 1);
+    p.setPen(kDarkShadow);
+    p.drawLine(x0, y1, x1, y1);
+    p.drawLine(x1, y0, x1, y1);
+    p.setPen(kLight);
+    p.drawLine(x0 + 1, y0 + 1, x1 - 2, y0 + 1);
+    p.drawLine(x0 + 1, y0 + 1, x0 + 1, y1 - 2);
+    p.setPen(kShadow);
+    p.drawLine(x0 + 1, y1 - 1, x1 - 1, y1 - 1);
+    p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
+}
+
+} // namespace
+
+QFont pixelFont(const QString &family, int pixelHeight)
+{
+    QFont font(family);
+    // Fonts get pixel sizes so the layout stays in device pixels whatever
+    // the desktop's DPI setting.
+    font.setPixelSize(pixelHeight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QColor buttonFaceColour()
+{
+    return QGuiApplication::palette().color(QPalette::Button);
+}
+
+Panel::Panel(QWidget *parent, QColor colour, Bevel bevel)
+    : QWidget(parent), m_colour(colour), m_bevel(bevel)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Panel::setColour(QColor colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_colour);
+    if (m_bevel == Bevel::Raised) {
+        const QRect r = rect();
+        p.setPen(kHighlight);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(kShadow);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void Panel::mousePressEvent(QMouseEvent *e)
+{
+    // Accepting keeps the press from falling through to the window's surface,
+    // where it would start a drag.
+    e->accept();
+    m_pressed = e->button() == Qt::LeftButton;
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    Q_EMIT pressed(e);
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    const bool click = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    m_pressed = false;
+    if (click)
+        Q_EMIT clicked();
+}
+
+GlyphButton::GlyphButton(QWidget *parent, art::Glyph glyph)
+    : QAbstractButton(parent), m_picture(art::glyphPicture(glyph))
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GlyphButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), buttonFaceColour());
+    drawButtonFrame(p, rect(), isDown());
+    art::drawGlyphCell(p, m_picture, !isEnabled(), art::glyphOrigin(size(), isDown()));
+}
+
+SpeedButton::SpeedButton(QWidget *parent, const QString &caption) : QAbstractButton(parent)
+{
+    setText(caption);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(pixelFont(QStringLiteral("Small Fonts"), 8));
+}
+
+void SpeedButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const bool sunken = isDown() || isChecked();
+    p.fillRect(rect(), sunken ? kLight : buttonFaceColour());
+    drawButtonFrame(p, rect(), sunken);
+    p.setPen(QColor(0, 0, 255));
+    p.setFont(font());
+    p.drawText(rect().translated(sunken ? 1 : 0, sunken ? 1 : 0), Qt::AlignCenter, text());
+}
+
+PictureBox::PictureBox(QWidget *parent, QImage picture) : QWidget(parent), m_picture(std::move(picture))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::paintEvent(QPaintEvent *e)
+{
+    QPainter p(this);
+    p.fillRect(e->rect(), buttonFaceColour());
+    p.drawImage(QPoint(0, 0), m_picture);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    Q_EMIT pressed(e);
+}
+
+Label::Label(QWidget *parent, const QString &caption) : QLabel(caption, parent) {}
+
+void Label::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    Q_EMIT pressed(e);
+}
+
+TrackBar::TrackBar(QWidget *parent) : QSlider(Qt::Vertical, parent)
+{
+    // Position 0 sits at the top and the Up, Page Up and Home keys move
+    // towards it, as on a classic vertical track bar.
+    setInvertedAppearance(true);
+    setInvertedControls(true);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractSlider::actionTriggered, this, [this] { m_pending = true; });
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] { m_pending = true; });
+}
+
+bool TrackBar::event(QEvent *e)
+{
+    const bool handled = QSlider::event(e);
+    flushPending();
+    return handled;
+}
+
+void TrackBar::timerEvent(QTimerEvent *e)
+{
+    QSlider::timerEvent(e);
+    flushPending();
+}
+
+void TrackBar::flushPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    Q_EMIT reported();
+}
+
+} // namespace overlay

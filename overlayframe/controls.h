@@ -1,1 +1,129 @@
 #pragma once
+
+#include "artwork.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QSlider>
+#include <QWidget>
+
+#include <functional>
+
+// Small controls the tool windows are laid out from. Every one of them paints
+// its whole rectangle, so the window outline can be the union of children.
+namespace overlay {
+
+QFont pixelFont(const QString &family, int pixelHeight);
+QColor buttonFaceColour();
+
+// A flat coloured rectangle with an optional raised one-pixel bevel. Presses on
+// it never reach the window beneath it in the widget tree.
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Bevel { None, Raised };
+
+    explicit Panel(QWidget *parent, QColor colour = buttonFaceColour(), Bevel bevel = Bevel::Raised);
+
+    QColor colour() const { return m_colour; }
+    void setColour(QColor colour);
+    Bevel bevel() const { return m_bevel; }
+
+Q_SIGNALS:
+    void pressed(QMouseEvent *event); // any button
+    void clicked();                   // left button pressed and released on it
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+
+private:
+    QColor m_colour;
+    Bevel m_bevel;
+    bool m_pressed = false;
+};
+
+// A push button showing one cell of a two-cell glyph picture: the normal cell
+// while enabled, the disabled cell while disabled.
+class GlyphButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    GlyphButton(QWidget *parent, art::Glyph glyph);
+    QSize sizeHint() const override { return {15, 13}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QImage m_picture;
+};
+
+// A button with a small caption that never takes the keyboard focus; in a
+// group it can stay down.
+class SpeedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SpeedButton(QWidget *parent, const QString &caption);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// Shows a picture at its natural size from its top-left corner, clipped to
+// the control; it never stretches or centres it.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    PictureBox(QWidget *parent, QImage picture);
+    const QImage &picture() const { return m_picture; }
+
+Q_SIGNALS:
+    void pressed(QMouseEvent *event);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+
+private:
+    QImage m_picture;
+};
+
+// A caption on its parent's face.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    Label(QWidget *parent, const QString &caption);
+
+Q_SIGNALS:
+    void pressed(QMouseEvent *event);
+
+protected:
+    void mousePressEvent(QMouseEvent *) override;
+};
+
+// A vertical track bar that reports every scroll action, also when the
+// position did not change: each drag step, the end of a drag, each key step
+// and each click on the channel. QSlider alone only tells real changes.
+class TrackBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit TrackBar(QWidget *parent);
+
+Q_SIGNALS:
+    void reported();
+
+protected:
+    // Every user action reaches the slider through an event or its auto-repeat
+    // timer; the report goes out once the action has set the new position.
+    bool event(QEvent *) override;
+    void timerEvent(QTimerEvent *) override;
+
+private:
+    void flushPending();
+
+    bool m_pending = false;
+};
+
+} // namespace overlay

@@ -1,1 +1,135 @@
+#include "stripform.h"
 
+#include "application.h"
+#include "windowsystem.h"
+
+#include <QMouseEvent>
+
+namespace overlay {
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+// The pointer rests this far right of and below a nudge button's corner.
+constexpr int kPointerInset = 6;
+
+} // namespace
+
+StripForm::StripForm(StripVariant variant, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_variant(variant)
+{
+}
+
+void StripForm::attachStrip(const StripControls &controls)
+{
+    m_controls = controls;
+    connect(controls.nudgeUp, &QAbstractButton::clicked, this, &StripForm::BitBtn3Click);
+    connect(controls.nudgeDown, &QAbstractButton::clicked, this, &StripForm::BitBtn4Click);
+    connect(controls.stayOnTop, &QAbstractButton::clicked, this, &StripForm::BitBtn6Click);
+    connect(controls.close, &QAbstractButton::clicked, this, &StripForm::BitBtn7Click);
+    connect(controls.redSwatch, &Panel::clicked, this, &StripForm::Panel2Click);
+    connect(controls.blueSwatch, &Panel::clicked, this, &StripForm::Panel3Click);
+}
+
+void StripForm::attachDragSource(PictureBox *source)
+{
+    connect(source, &PictureBox::pressed, this,
+            [this, source](QMouseEvent *e) { Image25MouseDown(source, e); });
+}
+
+void StripForm::attachDragSource(Label *source)
+{
+    connect(source, &Label::pressed, this, [this, source](QMouseEvent *e) { Image25MouseDown(source, e); });
+}
+
+void StripForm::attachDragSource(Panel *source)
+{
+    connect(source, &Panel::pressed, this, [this, source](QMouseEvent *e) { Image25MouseDown(source, e); });
+}
+
+void StripForm::Image25MouseDown(QWidget *sender, QMouseEvent *event)
+{
+    // Any button, any modifiers: the window follows the pointer until release.
+    ws::beginWindowDrag(this, sender, *event);
+}
+
+int StripForm::FormHitTest(int defaultAnswer) const
+{
+    return defaultAnswer == HTCLIENT ? HTCAPTION : defaultAnswer;
+}
+
+void StripForm::mousePressEvent(QMouseEvent *event)
+{
+    // Presses that reach the window itself landed on its own surface: the
+    // striped picture, which draws there. Controls answer for themselves.
+    if (m_variant.dragBySurface && event->button() == Qt::LeftButton
+        && FormHitTest(HTCLIENT) == HTCAPTION) {
+        ws::beginWindowDrag(this, this, *event);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void StripForm::nudge(GlyphButton *button, int dy)
+{
+    // The button's corner in window coordinates is the sum of the lefts and
+    // tops of the panels that hold it; the window has no frame.
+    const QPoint inset = button->mapTo(this, QPoint(kPointerInset, kPointerInset));
+    const auto placePointer = [&] {
+        const Point target{x() + inset.x(), y() + inset.y()};
+        if (ws::setCursorPos(target) != ws::PointerMove::Refused || !m_variant.reportRefusedPointer)
+            return true;
+        showError(QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(target.x).arg(target.y));
+        return false;
+    };
+
+    if (m_variant.nudgeOrder == StripVariant::NudgeOrder::PointerThenMove) {
+        if (!placePointer())
+            return;
+        ws::moveTop(this, y() + dy);
+    } else {
+        ws::moveTop(this, y() + dy);
+        if (!placePointer())
+            return;
+    }
+    ws::blinkEnabled(button);
+}
+
+void StripForm::BitBtn3Click()
+{
+    nudge(m_controls.nudgeUp, -1);
+}
+
+void StripForm::BitBtn4Click()
+{
+    nudge(m_controls.nudgeDown, +1);
+}
+
+void StripForm::BitBtn6Click()
+{
+    const bool onTop = !m_stayOnTop;
+    ws::setStaysOnTop(this, onTop);
+    m_stayOnTop = onTop;
+    rebuildOutlineAfterToggle();
+    ws::blinkEnabled(m_controls.stayOnTop);
+}
+
+void StripForm::BitBtn7Click()
+{
+    close();
+}
+
+void StripForm::Panel2Click()
+{
+    setLineColour(kRed);
+}
+
+void StripForm::Panel3Click()
+{
+    setLineColour(kBlue);
+}
+
+} // namespace overlay

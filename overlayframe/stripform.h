@@ -1,1 +1,82 @@
 #pragma once
+
+#include "controls.h"
+
+#include <QWidget>
+
+#include <vector>
+
+// The control-strip behaviours every tool window shares: dragging, one-pixel
+// nudges with the pointer kept on the nudge button, the stay-on-top toggle,
+// the colour swatches and closing. A tool window derives from StripForm,
+// declares where its own tool differs (StripVariant), hands over its strip
+// controls and supplies the outline rebuild and the line colouring.
+namespace overlay {
+
+// Hit-test answers, as a window system's hit-test query would give them.
+inline constexpr int HTCLIENT = 1;
+inline constexpr int HTCAPTION = 2;
+
+struct StripVariant {
+    enum class NudgeOrder {
+        MoveThenPointer, // pointer placed from the window's new top
+        PointerThenMove, // pointer placed from the window's old top
+    };
+    NudgeOrder nudgeOrder = NudgeOrder::MoveThenPointer;
+    // Whether a pointer placement that did not happen is an error (shown,
+    // and the rest of the click skipped) or quietly ignored.
+    bool reportRefusedPointer = false;
+    // Whether a left press on the window's own surface (not on a child
+    // control) drags the window.
+    bool dragBySurface = true;
+};
+
+struct StripControls {
+    GlyphButton *nudgeUp = nullptr;    // BitBtn3
+    GlyphButton *nudgeDown = nullptr;  // BitBtn4
+    GlyphButton *stayOnTop = nullptr;  // BitBtn6
+    GlyphButton *close = nullptr;      // BitBtn7
+    Panel *redSwatch = nullptr;        // Panel2
+    Panel *blueSwatch = nullptr;       // Panel3
+};
+
+class StripForm : public QWidget {
+    Q_OBJECT
+public:
+    // Shared handlers; each ignores its sender, as the tools' own do.
+    void Image25MouseDown(QWidget *sender, QMouseEvent *event);
+    int FormHitTest(int defaultAnswer) const;
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void Panel2Click();
+    void Panel3Click();
+
+    bool staysOnTop() const { return m_stayOnTop; }
+
+protected:
+    explicit StripForm(StripVariant variant, QWidget *parent = nullptr);
+
+    // Wires the strip's buttons and swatches to the shared handlers.
+    void attachStrip(const StripControls &controls);
+    // Presses of any mouse button on these widgets drag the window.
+    void attachDragSource(PictureBox *source);
+    void attachDragSource(Label *source);
+    void attachDragSource(Panel *source);
+
+    // Rebuilds the window's outline after the stay-on-top switch.
+    virtual void rebuildOutlineAfterToggle() = 0;
+    virtual void setLineColour(QColor colour) = 0;
+
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void nudge(GlyphButton *button, int dy);
+
+    StripVariant m_variant;
+    StripControls m_controls;
+    bool m_stayOnTop = false;
+};
+
+} // namespace overlay

@@ -1,1 +1,227 @@
+#include "windowsystem.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPolygon>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+namespace overlay::ws {
+
+namespace {
+
+bool onXcb()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString chosenPlatform()
+{
+    return qEnvironmentVariable("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+void prepareEnvironment()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    if (chosenPlatform().isEmpty())
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+bool displayAvailable(QString *why)
+{
+    const QString platform = chosenPlatform();
+    if (!platform.startsWith(QLatin1String("xcb")))
+        return true; // Qt reports problems of other platforms itself
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("no X display to open (DISPLAY is not set); "
+                                  "these tools need an X11 or XWayland session");
+        return false;
+    }
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    const bool ok = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    if (!ok && why)
+        *why = QStringLiteral("cannot open X display \"%1\"").arg(QString::fromLocal8Bit(display));
+    return ok;
+}
+
+QRegion regionFromRects(std::span<const Rect> rects)
+{
+    QRegion region;
+    for (const Rect &r : rects) {
+        if (!r.isEmpty())
+            region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    return region;
+}
+
+QRegion regionFromPolygon(std::span<const Point> vertices)
+{
+    QPolygon polygon;
+    polygon.reserve(qsizetype(vertices.size()));
+    for (const Point &p : vertices)
+        polygon.append(QPoint(p.x, p.y));
+    return QRegion(polygon, Qt::OddEvenFill);
+}
+
+void flush()
+{
+    if (!onXcb())
+        return;
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
+}
+
+void setWindowRegion(QWidget *window, const QRegion &region)
+{
+    window->setMask(region);
+    // Outside the handling of an X input event the request can wait in Qt's
+    // buffer until some other event arrives, leaving the old shape on screen.
+    flush();
+}
+
+Point cursorPos()
+{
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+PointerMove setCursorPos(Point screen)
+{
+    QCursor::setPos(screen.x, screen.y);
+    flush();
+    const Point now = cursorPos();
+    if (now == screen)
+        return PointerMove::Placed;
+    // The server keeps the pointer on the screen; a target beyond the edge
+    // ends up on the edge, which is as good as placed.
+    const QRect desk = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->virtualGeometry()
+                           : QRect();
+    const Point clamped{std::clamp(screen.x, desk.left(), std::max(desk.left(), desk.right())),
+                        std::clamp(screen.y, desk.top(), std::max(desk.top(), desk.bottom()))};
+    return now == clamped ? PointerMove::Clamped : PointerMove::Refused;
+}
+
+void setStaysOnTop(QWidget *window, bool onTop)
+{
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    QWindow *handle = window->windowHandle();
+    if (handle && handle->isVisible()) {
+        // Changing the flags on the QWidget would destroy and recreate the
+        // native window (a visible flicker, and a stale winId). Tell the
+        // window manager through the existing window instead, and keep the
+        // widget's idea of its flags in step without touching the window.
+        window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        window->setWindowFlags(flags);
+    }
+    // Without a window manager nobody restacks for us.
+    if (onTop)
+        window->raise();
+    flush();
+}
+
+namespace {
+
+// Follows one drag from the press to the release of its button.
+class WindowDrag final : public QObject {
+public:
+    WindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
+        : QObject(source), m_window(window), m_button(press.button()),
+          m_pressGlobal(press.globalPosition().toPoint()), m_startPos(window->pos())
+    {
+        source->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            onMove(*static_cast<QMouseEvent *>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() == m_button) {
+                deleteLater();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void onMove(const QMouseEvent &e)
+    {
+        if (!m_window || m_systemMove)
+            return;
+        const QPoint travel = e.globalPosition().toPoint() - m_pressGlobal;
+        m_window->move(m_startPos + travel);
+        if (!m_triedSystemMove) {
+            m_triedSystemMove = true;
+            // The window manager's own move is started on the first motion,
+            // not on the press: a press and release in the same instant
+            // (a touchpad tap) could otherwise leave it stuck in move mode.
+            // It anchors where the pointer is now, so the travel so far has
+            // been made up by the move above.
+            if (QWindow *handle = m_window->windowHandle()) {
+                flush();
+                m_systemMove = handle->startSystemMove();
+            }
+        }
+        flush();
+    }
+
+    QPointer<QWidget> m_window;
+    Qt::MouseButton m_button;
+    QPoint m_pressGlobal;
+    QPoint m_startPos;
+    bool m_triedSystemMove = false;
+    bool m_systemMove = false;
+};
+
+} // namespace
+
+void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
+{
+    for (WindowDrag *old : source->findChildren<WindowDrag *>(Qt::FindDirectChildrenOnly))
+        delete old;
+    new WindowDrag(window, source, press);
+}
+
+void blinkEnabled(QWidget *widget)
+{
+    if (widget->hasFocus())
+        widget->clearFocus();
+    widget->setEnabled(false);
+    widget->setEnabled(true);
+}
+
+void moveTop(QWidget *window, int top)
+{
+    window->move(window->x(), top);
+    flush();
+}
+
+void setHeight(QWidget *window, int height)
+{
+    window->resize(window->width(), height);
+}
+
+} // namespace overlay::ws
