@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those missing.
+#   scripts/deps.sh build   compiler, CMake, Qt 6 and X11 headers
+#   scripts/deps.sh test    the above plus Xvfb, openbox, locales and checkers
+set -euo pipefail
+
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-dev
+            libxcb1-dev libxext-dev libxtst-dev)
+test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-utils
+           appstream lintian dpkg-dev file)
+
+want=("${build_pkgs[@]}")
+if [[ "${1:-build}" == test ]]; then
+  want+=("${test_pkgs[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [[ "${1:-build}" == test ]]; then
+  # The value-box tests read real regional settings.
+  need_gen=0
+  for loc in en_US.UTF-8 de_DE.UTF-8; do
+    locale -a 2>/dev/null | grep -qi "^${loc%%.*}\.utf-\?8$" || need_gen=1
+  done
+  if ((need_gen)); then
+    as_root sed -i -E 's/^# *(en_US\.UTF-8|de_DE\.UTF-8)/\1/' /etc/locale.gen
+    as_root locale-gen >/dev/null
+  fi
+fi
