@@ -221,7 +221,10 @@ void moveTop(QWidget *window, int top)
 
 void setHeight(QWidget *window, int height)
 {
-    window->resize(window->width(), height);
+    // The tool windows are fixed-size for the window manager; only the
+    // program resizes them.
+    window->setFixedSize(window->width(), height);
+    flush();
 }
 
 } // namespace overlay::ws
