@@ -182,6 +182,11 @@ TrackBar::TrackBar(QWidget *parent) : QSlider(Qt::Vertical, parent)
 
 bool TrackBar::event(QEvent *e)
 {
+    // A hidden track bar gives up the keyboard focus, also while its window
+    // is hidden (Qt only moves the focus off widgets hidden in view), so the
+    // window's next activation focuses the control that is in view.
+    if (e->type() == QEvent::HideToParent && window()->focusWidget() == this)
+        clearFocus();
     const bool handled = QSlider::event(e);
     flushPending();
     return handled;

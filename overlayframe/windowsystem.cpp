@@ -169,22 +169,16 @@ protected:
 private:
     void onMove(const QMouseEvent &e)
     {
-        if (!m_window || m_systemMove)
+        // We move the window ourselves, with or without a window manager.
+        // The window manager's own move (startSystemMove) anchors where the
+        // pointer is when it begins, not at the press, and cannot be started
+        // at the press itself (a tap could leave it stuck in move mode); under
+        // openbox the motion before it was lost, and the window lagged the
+        // pointer. Moving through the press's implicit grab keeps the window
+        // exactly the pointer's travel from where it started.
+        if (!m_window)
             return;
-        const QPoint travel = e.globalPosition().toPoint() - m_pressGlobal;
-        m_window->move(m_startPos + travel);
-        if (!m_triedSystemMove) {
-            m_triedSystemMove = true;
-            // The window manager's own move is started on the first motion,
-            // not on the press: a press and release in the same instant
-            // (a touchpad tap) could otherwise leave it stuck in move mode.
-            // It anchors where the pointer is now, so the travel so far has
-            // been made up by the move above.
-            if (QWindow *handle = m_window->windowHandle()) {
-                flush();
-                m_systemMove = handle->startSystemMove();
-            }
-        }
+        m_window->move(m_startPos + e.globalPosition().toPoint() - m_pressGlobal);
         flush();
     }
 
@@ -192,17 +186,17 @@ private:
     Qt::MouseButton m_button;
     QPoint m_pressGlobal;
     QPoint m_startPos;
-    bool m_triedSystemMove = false;
-    bool m_systemMove = false;
 };
 
 } // namespace
 
 void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
 {
-    for (WindowDrag *old : source->findChildren<WindowDrag *>(Qt::FindDirectChildrenOnly))
-        delete old;
-    new WindowDrag(window, source, press);
+    // Only one drag at a time: a window manager may keep the release of a
+    // drag it ran, leaving that drag unfinished here.
+    static QPointer<WindowDrag> current;
+    delete current.data();
+    current = new WindowDrag(window, source, press);
 }
 
 void blinkEnabled(QWidget *widget)

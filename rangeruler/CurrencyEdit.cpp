@@ -1,1 +1,262 @@
+#include "CurrencyEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace rangeruler {
+
+namespace {
+
+const QColor kBoxColour(255, 255, 204); // pale yellow
+const QColor kTextColour(0, 0, 128);    // navy
+constexpr int kBorder = 2;              // sunken edge, two pixels as on a classic edit box
+constexpr int kRightPadding = 2;        // gap between the shown value and the inner right edge
+constexpr int kFontPixels = 11;
+
+} // namespace
+
+CurrencyEdit::CurrencyEdit(QWidget *parent, SettingsProvider settings)
+    : QLineEdit(parent), m_settings(std::move(settings)), m_displayFormat(m_settings())
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(kFontPixels);
+    setFont(f);
+
+    // The disabled text colour stays the style's grey.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, kBoxColour);
+    pal.setColor(QPalette::Active, QPalette::Text, kTextColour);
+    pal.setColor(QPalette::Inactive, QPalette::Text, kTextColour);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // The border is drawn here in both modes so that they look alike.
+    setFrame(false);
+    setTextMargins(kBorder, kBorder, kBorder, kBorder);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // Every way in for text goes through the key filter: drops and input
+    // methods would bypass it.
+    setAcceptDrops(false);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    // textEdited fires for user changes only (typing, deletion, cut, paste,
+    // undo), never for setText(): exactly the changes to report.
+    connect(this, &QLineEdit::textEdited, this, &CurrencyEdit::userEdited);
+
+    rewriteText();
+}
+
+long double CurrencyEdit::value()
+{
+    const ReadResult r = readValueText(text(), currentSettings());
+    m_value = r.value.value_or(0.0L);
+    update();
+    return m_value;
+}
+
+void CurrencyEdit::setValue(long double value)
+{
+    m_value = value;
+    rewriteText();
+    update();
+}
+
+QString CurrencyEdit::formattedText() const
+{
+    return rangeruler::displayText(m_value, displaySettings());
+}
+
+QString CurrencyEdit::shownText() const
+{
+    return isEditing() ? text() : formattedText();
+}
+
+RegionalSettings CurrencyEdit::currentSettings() const
+{
+    return m_settings();
+}
+
+RegionalSettings CurrencyEdit::displaySettings() const
+{
+    RegionalSettings s = m_displayFormat;
+    const RegionalSettings now = currentSettings();
+    s.decimalSeparator = now.decimalSeparator;
+    s.thousandsSeparator = now.thousandsSeparator;
+    return s;
+}
+
+void CurrencyEdit::rewriteText()
+{
+    setText(editText(m_value, currentSettings()));
+}
+
+void CurrencyEdit::insertFiltered(const QString &inserted, bool typed)
+{
+    const RegionalSettings s = currentSettings();
+    const int caret = cursorPosition();
+    const int selStart = hasSelectedText() ? selectionStart() : caret;
+    const int selEnd = hasSelectedText() ? selectionEnd() : caret;
+    const QString piece = typed && inserted.size() == 1 ? QString(mapTypedChar(inserted.at(0), s)) : inserted;
+    const std::optional<QString> result = filterInsertedText(text(), selStart, selEnd, piece, s);
+    if (!result || result->size() > maxLength()) {
+        QApplication::beep();
+        return;
+    }
+    insert(piece); // replaces the selection and emits textEdited
+}
+
+void CurrencyEdit::pasteFiltered()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    if (clip.isEmpty() && !hasSelectedText())
+        return;
+    insertFiltered(clip, false);
+}
+
+void CurrencyEdit::restoreStoredValue()
+{
+    const QString before = text();
+    rewriteText();
+    selectAll();
+    if (text() != before)
+        Q_EMIT userEdited();
+}
+
+void CurrencyEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        pasteFiltered();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        restoreStoredValue();
+        event->accept();
+        return;
+    }
+    // Control combinations never insert text in a line edit; everything else
+    // with printable text is a typed key.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool control = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const QString typed = event->text();
+    if (!control && !typed.isEmpty() && typed.at(0).isPrint()) {
+        insertFiltered(typed, true);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CurrencyEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The X11 selection paste of the middle button, filtered like any paste.
+    if (event->button() == Qt::MiddleButton && !isReadOnly()
+        && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        if (!selection.isEmpty())
+            insertFiltered(selection, false);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void CurrencyEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (menu == nullptr)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The standard menu's Paste goes straight to QLineEdit::paste(); it is
+    // found by its (translated) caption and sent through the filter instead.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->text().startsWith(pasteCaption)) {
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &CurrencyEdit::pasteFiltered);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent *event)
+{
+    // Coming back from a popup or another window is not a new edit.
+    if (!m_editing) {
+        m_editing = true;
+        rewriteText();
+    }
+    QLineEdit::focusInEvent(event);
+    update();
+}
+
+void CurrencyEdit::focusOutEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    const bool leaving = m_editing && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    QLineEdit::focusOutEvent(event);
+    if (leaving)
+        leave();
+    update();
+}
+
+void CurrencyEdit::leave()
+{
+    const ReadResult r = readValueText(text(), currentSettings());
+    if (r.value) {
+        m_value = *r.value;
+        m_editing = false;
+        rewriteText();
+        return;
+    }
+    m_value = 0;
+    // Still editing: take the focus back (this runs inside the focus change,
+    // which then ends on this box) before anyone hears of the error.
+    setFocus(Qt::OtherFocusReason);
+    if (hasFocus())
+        selectAll();
+    else
+        m_editing = false;
+    Q_EMIT invalidText(invalidValueMessage(r.normalized));
+}
+
+void CurrencyEdit::paintEvent(QPaintEvent *event)
+{
+    if (isEditing()) {
+        QLineEdit::paintEvent(event);
+    } else {
+        QPainter p(this);
+        p.fillRect(rect(), palette().brush(QPalette::Base));
+        // Right-aligned and clipped at the inner left edge, so that a value too
+        // wide for the box loses its first characters, never its last digits.
+        const QRect inner = rect().adjusted(kBorder, kBorder, -kBorder - kRightPadding, -kBorder);
+        p.setClipRect(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, formattedText());
+    }
+    QPainter border(this);
+    qDrawWinPanel(&border, rect(), palette(), true);
+}
+
+void CurrencyEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        update();
+}
+
+} // namespace rangeruler

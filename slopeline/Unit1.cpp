@@ -1,1 +1,240 @@
+#include "Unit1.h"
 
+#include "application.h"
+#include "windowsystem.h"
+
+#include <QButtonGroup>
+#include <QPaintEvent>
+#include <QPainter>
+
+TForm1 *Form1 = nullptr;
+
+int SlopeMode = 0;
+int WeightStep = 0;
+int WeightCycleState = 0;
+int UpStripOffset = overlay::kSlopeUpStripOffset;
+
+namespace {
+
+using overlay::Box;
+
+// The layout, in pixels relative to the parent's client area. Panel5 is shown
+// at its down-mode place; in up mode its top is UpStripOffset.
+constexpr overlay::Size kClientSize{750, 373};
+constexpr overlay::Point kDesignedPosition{24, 106};
+constexpr Box kPanel5{0, 0, 66, 103};
+constexpr Box kImage25{0, 0, 66, 103};
+constexpr Box kPanel1{2, 2, 37, 47};
+constexpr Box kBitBtn3{3, 15, 15, 13};
+constexpr Box kBitBtn4{3, 30, 15, 13};
+constexpr Box kBitBtn6{19, 15, 15, 13};
+constexpr Box kBitBtn7{19, 31, 15, 13};
+constexpr Box kPanel3{6, 2, 9, 9};
+constexpr Box kPanel2{22, 2, 9, 9};
+constexpr Box kPanel4{3, 49, 36, 39};
+constexpr Box kSpeedButton1{-1, 0, 37, 13};
+constexpr Box kSpeedButton2{-1, 13, 37, 13};
+constexpr Box kSpeedButton3{-1, 26, 37, 13};
+constexpr Box kTrackBar{41, 2, 23, 85}; // both track bars lie on the same spot
+
+// The window's top after each mode switch keeps the strip on the same screen
+// rows: 270 + 0 in down mode, 0 + 270 in up mode.
+constexpr int kDownWindowTop = 270;
+constexpr int kUpWindowTop = 0;
+
+// Where a mode switch leaves the pointer, from the clicked button's corner.
+constexpr QPoint kPointerOnSpeedButton{25, 5};
+
+const QColor kNavy(0, 0, 128);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+
+struct WeightCycleStep {
+    int weightStep;
+    const char *caption;
+    int nextState;
+};
+
+// Indexed by the weight cycle state before the click.
+constexpr WeightCycleStep kWeightCycle[] = {
+    {1, "Line 2", 1},
+    {2, "Line 3", 2},
+    {0, "Line 1", 0},
+};
+
+template <typename W>
+W *place(W *w, const char *name, const Box &b)
+{
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(b.x, b.y, b.w, b.h);
+    return w;
+}
+
+overlay::TrackBar *makeTrackBar(QWidget *parent, const char *name)
+{
+    auto *bar = place(new overlay::TrackBar(parent), name, kTrackBar);
+    bar->setRange(0, overlay::kSlopeMaxPosition);
+    bar->setSingleStep(1);
+    bar->setPageStep(2);
+    bar->setTickPosition(QSlider::TicksRight);
+    bar->setTickInterval(1);
+    return bar;
+}
+
+overlay::StripVariant variant()
+{
+    return {overlay::StripVariant::NudgeOrder::PointerThenMove, true, false};
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent), m_lineColour(kNavy)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(kClientSize.width, kClientSize.height);
+    move(kDesignedPosition.x, kDesignedPosition.y);
+    setFont(overlay::pixelFont(QStringLiteral("Times New Roman"), 8));
+    // paintEvent fills the whole window with the line colour.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    // Created in layout order, which is also the Tab order; only the track
+    // bars take the focus from the keyboard.
+    Panel5 = place(new overlay::Panel(this, overlay::buttonFaceColour(), overlay::Panel::Bevel::None),
+                   "Panel5", kPanel5);
+    // Made first, so the other children of Panel5 lie above it.
+    Image25 = place(new overlay::PictureBox(Panel5, overlay::art::stripPicture(overlay::art::Tool::SlopeLine)),
+                    "Image25", kImage25);
+
+    Panel1 = place(new overlay::Panel(Panel5), "Panel1", kPanel1);
+    BitBtn3 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::Up), "BitBtn3", kBitBtn3);
+    BitBtn4 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::Down), "BitBtn4", kBitBtn4);
+    BitBtn6 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::StayOnTop), "BitBtn6", kBitBtn6);
+    BitBtn7 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::Close), "BitBtn7", kBitBtn7);
+    Panel3 = place(new overlay::Panel(Panel1, kBlue), "Panel3", kPanel3);
+    Panel2 = place(new overlay::Panel(Panel1, kRed), "Panel2", kPanel2);
+
+    Panel4 = place(new overlay::Panel(Panel5), "Panel4", kPanel4);
+    SpeedButton1 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Up")), "SpeedButton1", kSpeedButton1);
+    SpeedButton2 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Down")), "SpeedButton2", kSpeedButton2);
+    SpeedButton3 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Line 1")), "SpeedButton3", kSpeedButton3);
+
+    TrackBar1 = makeTrackBar(Panel5, "TrackBar1");
+    TrackBar2 = makeTrackBar(Panel5, "TrackBar2");
+    TrackBar2->hide();
+
+    // "Up" and "Down": one of them is always down. A click on the one that is
+    // already down leaves it down and still runs its handler.
+    auto *direction = new QButtonGroup(this);
+    direction->setExclusive(true);
+    for (overlay::SpeedButton *b : {SpeedButton1, SpeedButton2}) {
+        b->setCheckable(true);
+        direction->addButton(b);
+    }
+    SpeedButton2->setChecked(true);
+
+    connect(SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QAbstractButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
+    // Every scroll report rebuilds, also one that left the position as it was.
+    connect(TrackBar1, &overlay::TrackBar::reported, this, &TForm1::TrackBar1Change);
+    connect(TrackBar2, &overlay::TrackBar::reported, this, &TForm1::TrackBar2Change);
+
+    attachStrip({BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2, Panel3});
+    attachDragSource(Image25);
+
+    FormCreate();
+}
+
+void TForm1::FormCreate()
+{
+    overlay::ws::moveTop(this, kDownWindowTop);
+    TrackBar1Change();
+}
+
+void TForm1::buildOutline(overlay::SlopeDirection direction, int position)
+{
+    const auto vertices = overlay::slopePolygon(direction, position, WeightStep, width());
+    overlay::ws::setWindowRegion(this, overlay::ws::regionFromPolygon(vertices));
+    Q_EMIT outlineBuilt();
+}
+
+void TForm1::TrackBar1Change()
+{
+    SlopeMode = 1;
+    buildOutline(overlay::SlopeDirection::Down, TrackBar1->value());
+}
+
+void TForm1::TrackBar2Change()
+{
+    SlopeMode = 2;
+    buildOutline(overlay::SlopeDirection::Up, TrackBar2->value());
+}
+
+void TForm1::pointAt(const overlay::SpeedButton *button)
+{
+    const overlay::Point target{x() + Panel5->x() + Panel4->x() + button->x() + kPointerOnSpeedButton.x(),
+                                y() + Panel5->y() + Panel4->y() + button->y() + kPointerOnSpeedButton.y()};
+    if (overlay::ws::setCursorPos(target) == overlay::ws::PointerMove::Refused)
+        overlay::showError(
+            QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(target.x).arg(target.y));
+}
+
+// Both switches work on the hidden window, so the strip never shows at a
+// place it does not end up at.
+void TForm1::SpeedButton2Click()
+{
+    hide();
+    Panel5->move(Panel5->x(), kPanel5.y);
+    TrackBar1->show();
+    TrackBar2->hide();
+    TrackBar1Change();
+    overlay::ws::moveTop(this, kDownWindowTop);
+    show();
+    pointAt(SpeedButton2);
+}
+
+void TForm1::SpeedButton1Click()
+{
+    hide();
+    Panel5->move(Panel5->x(), UpStripOffset);
+    TrackBar1->hide();
+    TrackBar2->show();
+    TrackBar2Change();
+    overlay::ws::moveTop(this, kUpWindowTop);
+    show();
+    pointAt(SpeedButton1);
+}
+
+void TForm1::SpeedButton3Click()
+{
+    const WeightCycleStep &step = kWeightCycle[WeightCycleState];
+    WeightStep = step.weightStep;
+    SpeedButton3->setText(QLatin1String(step.caption));
+    WeightCycleState = step.nextState;
+
+    if (SpeedButton2->isChecked())
+        TrackBar1Change();
+    else
+        TrackBar2Change();
+}
+
+void TForm1::rebuildOutlineAfterToggle()
+{
+    if (SlopeMode == 1)
+        TrackBar1Change();
+    else
+        TrackBar2Change();
+}
+
+void TForm1::setLineColour(QColor colour)
+{
+    m_lineColour = colour;
+    update();
+}
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), m_lineColour);
+}

@@ -1,0 +1,348 @@
+// guideline on a real X server, with no window manager and under openbox:
+// the exact shape the server holds, pixels on screen, clicks that pass
+// through, nudges, dragging, the stay-on-top switch, placement and exit codes.
+
+#include <QTest>
+
+#include "artwork.h"
+#include "xharness.h"
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+using namespace e2e;
+
+namespace {
+
+constexpr QSize kWindowSize{667, 77};
+constexpr QPoint kCentred{178, 345}; // on 1024 x 768
+constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kRed = 0xffff0000;
+constexpr QRgb kBeneath = 0xff20c040;
+constexpr int kTimeoutMs = 15000;
+
+// Window-relative points on the strip's controls.
+constexpr QPoint kWeightButton{20, 54};
+constexpr QPoint kUpButton{11, 23};
+constexpr QPoint kDownButton{11, 38};
+constexpr QPoint kTopButton{27, 23};
+constexpr QPoint kCloseButton{27, 39};
+constexpr QPoint kRedSwatch{26, 8};
+constexpr QPoint kBlueSwatch{14, 8};
+constexpr QPoint kStripBorder{0, 70};   // striped picture, not covered by Panel1
+constexpr QPoint kPanelFace{20, 30};    // Panel1 between its buttons
+
+QRegion shapeForWeight(int rows)
+{
+    return QRegion(0, 0, 41, 77) | QRegion(41, 0, 624, rows);
+}
+
+QRgb stripeColour(QPoint p)
+{
+    const auto style = overlay::art::stripStyle(overlay::art::Tool::GuideLine);
+    return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
+}
+
+void addWindowManagerRows()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+// One X server (with or without openbox) and one guideline on it.
+struct Session {
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<App> app;
+    std::unique_ptr<WindowBeneath> beneath;
+    XWindow window = 0;
+
+    QString start(bool windowManager, QSize screen = {1024, 768}, bool withBeneath = false)
+    {
+        if (windowManager && !XServer::openboxAvailable())
+            return QStringLiteral("skip");
+        server = std::make_unique<XServer>(XServerOptions{screen, windowManager});
+        if (!server->start())
+            return server->errorString();
+        if (withBeneath) {
+            beneath = std::make_unique<WindowBeneath>(*server, QRect(QPoint(100, 300), QSize(820, 200)), kBeneath);
+            if (!beneath->show())
+                return QStringLiteral("window beneath did not show");
+        }
+        app = std::make_unique<App>(*server, QStringLiteral(GUIDELINE_PATH));
+        if (!app->start())
+            return app->errorString();
+        window = app->waitForWindow(kTimeoutMs);
+        return window ? QString() : QStringLiteral("no shaped window: ") + app->stderrText();
+    }
+
+    QPoint origin() const { return server->rootPosition(window); }
+    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
+    void clickAt(QPoint windowPos) { server->click(at(windowPos)); }
+};
+
+#define START_SESSION(s, ...)                                                                      \
+    do {                                                                                           \
+        const QString err = (s).start(__VA_ARGS__);                                                \
+        if (err == QLatin1String("skip"))                                                          \
+            QSKIP("openbox is not installed");                                                     \
+        QVERIFY2(err.isEmpty(), qPrintable(err));                                                  \
+    } while (false)
+
+} // namespace
+
+class TestE2eGuideline : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startShapeAndPixels_data() { addWindowManagerRows(); }
+    void startShapeAndPixels();
+    void weightStepsReshape_data() { addWindowManagerRows(); }
+    void weightStepsReshape();
+    void swatchesColourTheLine();
+    void nudgesMoveOnePixelWithPointerOnButton_data() { addWindowManagerRows(); }
+    void nudgesMoveOnePixelWithPointerOnButton();
+    void seeThroughPixelsPassClicks_data() { addWindowManagerRows(); }
+    void seeThroughPixelsPassClicks();
+    void dragFromStripBorder_data() { addWindowManagerRows(); }
+    void dragFromStripBorder();
+    void pressOnLineOrPanelFaceMovesNothing();
+    void stayOnTopTogglesAboveState();
+    void taskbarEntry();
+    void closeEndsWithZero_data();
+    void closeEndsWithZero();
+    void narrowDesktopPlacesAtZero();
+    void noDisplayExitsWithOne_data();
+    void noDisplayExitsWithOne();
+};
+
+void TestE2eGuideline::startShapeAndPixels()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    QCOMPARE(s.server->geometry(s.window), QRect(kCentred, kWindowSize));
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+
+    // The line, from its first to its last pixel, once the first paint is in.
+    for (int x : {41, 300, 664})
+        QTRY_COMPARE(s.server->pixel(s.at({x, 0})), kBlue);
+    // Stripes where Panel1 does not cover the picture.
+    for (QPoint p : {QPoint(0, 0), QPoint(0, 5), QPoint(1, 5), QPoint(0, 70), QPoint(20, 70),
+                     QPoint(40, 76), QPoint(39, 30), QPoint(15, 0)})
+        QCOMPARE(s.server->pixel(s.at(p)), stripeColour(p));
+}
+
+void TestE2eGuideline::weightStepsReshape()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    for (int rows : {2, 3, 1, 2}) {
+        s.clickAt(kWeightButton);
+        QVERIFY2(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(rows); }),
+                 qPrintable(QStringLiteral("weight %1").arg(rows)));
+        QTRY_COMPARE(s.server->pixel(s.at({200, rows - 1})), kBlue);
+    }
+}
+
+void TestE2eGuideline::swatchesColourTheLine()
+{
+    Session s;
+    START_SESSION(s, false);
+    s.clickAt(kWeightButton);
+    s.clickAt(kWeightButton); // weight 3
+    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(3); }));
+    s.clickAt(kRedSwatch);
+    for (int row = 0; row < 3; ++row)
+        QTRY_COMPARE(s.server->pixel(s.at({500, row})), kRed);
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(3));
+    s.clickAt(kWeightButton); // back to weight 1, still red
+    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(1); }));
+    QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kRed);
+    s.clickAt(kBlueSwatch);
+    QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kBlue);
+}
+
+void TestE2eGuideline::nudgesMoveOnePixelWithPointerOnButton()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    const QPoint start = s.origin();
+
+    // Five clicks, each where the last one left the pointer.
+    s.server->movePointer(s.at(kUpButton));
+    for (int i = 1; i <= 5; ++i) {
+        s.server->click(s.server->pointerPosition());
+        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
+        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kUpButton); }));
+    }
+    s.server->movePointer(s.at(kDownButton));
+    for (int i = 4; i >= 2; --i) {
+        s.server->click(s.server->pointerPosition());
+        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
+        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kDownButton); }));
+    }
+    QCOMPARE(s.origin().x(), start.x());
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+}
+
+void TestE2eGuideline::seeThroughPixelsPassClicks()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager, QSize(1024, 768), true);
+    const QPoint beneathOrigin(100, 300);
+
+    // The line and the strip take their clicks.
+    s.clickAt({400, 0});
+    s.clickAt(kPanelFace);
+    settle(200);
+    QCOMPARE(s.beneath->presses().size(), 0);
+
+    const auto clickThrough = [&](QPoint p) {
+        const qsizetype before = s.beneath->presses().size();
+        s.clickAt(p);
+        const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
+        // A window manager raises the window clicked; put it back beneath.
+        s.beneath->stackBelow(s.window);
+        return arrived;
+    };
+    for (QPoint p : {QPoint(300, 40), QPoint(665, 0), QPoint(666, 0), QPoint(500, 1)}) {
+        QVERIFY2(clickThrough(p), qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+        QCOMPARE(s.beneath->presses().last().rootPos, s.at(p));
+        QCOMPARE(s.beneath->presses().last().windowPos, s.at(p) - beneathOrigin);
+    }
+
+    // After weight 3 and back to 1, rows 1 and 2 let clicks through again.
+    for (int i = 0; i < 3; ++i)
+        s.clickAt(kWeightButton);
+    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(1); }));
+    QVERIFY(clickThrough({400, 2}));
+}
+
+void TestE2eGuideline::dragFromStripBorder()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    const QPoint start = s.origin();
+    s.server->drag(s.at(kStripBorder), s.at(kStripBorder) + QPoint(60, -40), 12);
+    QVERIFY2(waitUntil([&] { return s.origin() == start + QPoint(60, -40); }),
+             qPrintable(QStringLiteral("window at %1,%2").arg(s.origin().x()).arg(s.origin().y())));
+    // The drag is over: moving the pointer does not move the window.
+    s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
+    settle(200);
+    QCOMPARE(s.origin(), start + QPoint(60, -40));
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+}
+
+void TestE2eGuideline::pressOnLineOrPanelFaceMovesNothing()
+{
+    Session s;
+    START_SESSION(s, false);
+    const QPoint start = s.origin();
+    s.server->drag(s.at({300, 0}), s.at({300, 0}) + QPoint(40, 40), 8);
+    s.server->drag(s.at(kPanelFace), s.at(kPanelFace) + QPoint(40, 40), 8);
+    settle(200);
+    QCOMPARE(s.origin(), start);
+}
+
+void TestE2eGuideline::stayOnTopTogglesAboveState()
+{
+    Session s;
+    START_SESSION(s, true);
+    const QPoint start = s.origin();
+    s.clickAt(kWeightButton); // weight 2 survives the switch
+    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(2); }));
+
+    s.clickAt(kTopButton);
+    QVERIFY(waitUntil([&] { return s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(2));
+    QCOMPARE(s.origin(), start);
+    QTRY_COMPARE(s.server->pixel(s.at({300, 1})), kBlue);
+
+    s.clickAt(kTopButton);
+    QVERIFY(waitUntil([&] { return !s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(2));
+    QCOMPARE(s.origin(), start);
+}
+
+void TestE2eGuideline::taskbarEntry()
+{
+    Session s;
+    START_SESSION(s, false);
+    QCOMPARE(s.server->netWmName(s.window), QStringLiteral("guideline"));
+    QCOMPARE(s.server->wmClass(s.window).first, QStringLiteral("guideline"));
+    const QImage icon = s.server->netWmIcon(s.window);
+    QVERIFY(!icon.isNull());
+    const QImage expected = overlay::art::iconImage(overlay::art::Icon::GuideLineProgram)
+                                .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32), expected);
+}
+
+void TestE2eGuideline::closeEndsWithZero_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << false << QStringLiteral("button");
+    QTest::newRow("close button, openbox") << true << QStringLiteral("button");
+    QTest::newRow("WM_DELETE_WINDOW") << false << QStringLiteral("delete");
+    QTest::newRow("_NET_CLOSE_WINDOW, openbox") << true << QStringLiteral("netclose");
+}
+
+void TestE2eGuideline::closeEndsWithZero()
+{
+    QFETCH(bool, windowManager);
+    QFETCH(QString, how);
+    Session s;
+    START_SESSION(s, windowManager);
+    if (how == QLatin1String("button"))
+        s.clickAt(kCloseButton);
+    else if (how == QLatin1String("delete"))
+        s.server->sendDeleteWindow(s.window);
+    else
+        s.server->sendNetCloseWindow(s.window);
+    QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+    QVERIFY(!s.app->crashed());
+}
+
+void TestE2eGuideline::narrowDesktopPlacesAtZero()
+{
+    Session s;
+    START_SESSION(s, false, QSize(640, 480));
+    QCOMPARE(s.origin(), QPoint(0, (480 - 77) / 2));
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+}
+
+void TestE2eGuideline::noDisplayExitsWithOne_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::newRow("DISPLAY unset") << QString();
+    QTest::newRow("unreachable display") << QStringLiteral(":97");
+}
+
+void TestE2eGuideline::noDisplayExitsWithOne()
+{
+    QFETCH(QString, display);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(GUIDELINE_PATH), {});
+    QVERIFY(p.waitForFinished(kTimeoutMs));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    QVERIFY2(!err.isEmpty() && !err.contains(QLatin1Char('\n')), qPrintable(err));
+    QVERIFY(err.contains(QLatin1String("display"), Qt::CaseInsensitive));
+}
+
+QTEST_GUILESS_MAIN(TestE2eGuideline)
+#include "tst_e2e_guideline.moc"

@@ -1,0 +1,450 @@
+// slopeline on a real X server, with no window manager and under openbox: the
+// start place and line, the shape the server holds for each direction, slope
+// and weight, the mode switches that keep the strip on the same screen rows,
+// keys on the track bar, the swatches, nudges, dragging by the strip picture
+// and clicks that pass beside the line.
+
+#include <QPolygon>
+#include <QTest>
+
+#include "xharness.h"
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+using namespace e2e;
+
+namespace {
+
+constexpr QRect kStartGeometry{24, 270, 750, 373};
+constexpr int kStripScreenTop = 270; // in either mode
+constexpr int kUpStripTop = 270;     // Panel5's top in the window in up mode
+constexpr QRgb kNavy = 0xff000080;
+constexpr QRgb kRed = 0xffff0000;
+constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kBeneath = 0xff20c040;
+constexpr int kTimeoutMs = 15000;
+
+enum class Mode { Down, Up };
+
+// Points on the strip's controls, relative to the strip (Panel5).
+constexpr QPoint kUpButton{20, 55};     // SpeedButton1
+constexpr QPoint kDownButton{20, 68};   // SpeedButton2
+constexpr QPoint kWeightButton{20, 81}; // SpeedButton3
+constexpr QPoint kNudgeUp{11, 23};      // BitBtn3, where the nudge puts the pointer
+constexpr QPoint kNudgeDown{11, 38};    // BitBtn4
+constexpr QPoint kStayOnTop{27, 23};    // BitBtn6
+constexpr QPoint kRedSwatch{28, 8};     // Panel2
+constexpr QPoint kBlueSwatch{12, 8};    // Panel3
+constexpr QPoint kTrackBar{52, 60};     // the visible track bar's channel
+constexpr QPoint kPicture{20, 95};      // strip picture no other control covers
+
+int stripTop(Mode mode)
+{
+    return mode == Mode::Up ? kUpStripTop : 0;
+}
+
+// The outline as laid down for the slope line: strip plus band, nine vertices,
+// even-odd filled, window-relative.
+QRegion outline(Mode mode, int p, int w, int width = 750)
+{
+    const int b = p <= 434 ? w + 1 : p <= 811 ? w + 2 : w + 3;
+    QPolygon poly;
+    if (mode == Mode::Down) {
+        poly << QPoint(0, 0) << QPoint(66, 0) << QPoint(66, 46) << QPoint(width, 46 + p)
+             << QPoint(width, 46 + p + b) << QPoint(66, 46 + b) << QPoint(66, 103) << QPoint(0, 103)
+             << QPoint(0, 0);
+    } else {
+        const int s = kUpStripTop;
+        poly << QPoint(0, s) << QPoint(66, s) << QPoint(66, s + 46) << QPoint(width, s + 46 - p)
+             << QPoint(width, s + 46 - b - p) << QPoint(66, s + 46 - b) << QPoint(66, s + 103)
+             << QPoint(0, s + 103) << QPoint(0, s);
+    }
+    return QRegion(poly, Qt::OddEvenFill);
+}
+
+QRegion widenedByOnePixel(const QRegion &r)
+{
+    QRegion out;
+    for (const QRect &rect : r)
+        out += rect.adjusted(-1, 0, 1, 0);
+    return out;
+}
+
+QString describe(const QRegion &r)
+{
+    QStringList parts;
+    for (const QRect &rect : r)
+        parts << QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    if (parts.size() > 12)
+        parts = parts.mid(0, 12) << QStringLiteral("...");
+    return parts.join(QLatin1Char(' '));
+}
+
+// Empty when `actual` is `expected` inside the window, with the sloped edges
+// free to lie one pixel to either side (scan conversion differs that much)
+// and the strip exact.
+QString shapeMismatch(const QRegion &actual, const QRegion &expected, QSize window)
+{
+    const QRegion inWindow(QRect(QPoint(0, 0), window));
+    const QRegion a = actual & inWindow;
+    const QRegion e = expected & inWindow;
+    const QRegion strip(0, 0, 66, window.height());
+    if ((a & strip) != (e & strip))
+        return QStringLiteral("strip differs: %1").arg(describe((a ^ e) & strip));
+    const QRegion extra = a - widenedByOnePixel(e);
+    if (!extra.isEmpty())
+        return QStringLiteral("outside the band: %1").arg(describe(extra));
+    const QRegion missing = e - widenedByOnePixel(a);
+    if (!missing.isEmpty())
+        return QStringLiteral("missing from the band: %1").arg(describe(missing));
+    return {};
+}
+
+void addWindowManagerRows()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+// One X server (with or without openbox) and one slopeline on it.
+struct Session {
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<App> app;
+    std::unique_ptr<WindowBeneath> beneath;
+    XWindow window = 0;
+    Mode mode = Mode::Down;
+
+    QString start(bool windowManager, const QRect &beneathRect = {})
+    {
+        if (windowManager && !XServer::openboxAvailable())
+            return QStringLiteral("skip");
+        server = std::make_unique<XServer>(XServerOptions{{1024, 768}, windowManager});
+        if (!server->start())
+            return server->errorString();
+        if (!beneathRect.isNull()) {
+            beneath = std::make_unique<WindowBeneath>(*server, beneathRect, kBeneath);
+            if (!beneath->show())
+                return QStringLiteral("window beneath did not show");
+        }
+        app = std::make_unique<App>(*server, QStringLiteral(SLOPELINE_PATH));
+        if (!app->start())
+            return app->errorString();
+        window = app->waitForWindow(kTimeoutMs);
+        return window ? QString() : QStringLiteral("no shaped window: ") + app->stderrText();
+    }
+
+    QPoint origin() const { return server->rootPosition(window); }
+    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
+    // A point of the strip, in the current mode.
+    QPoint onStrip(QPoint stripPos) const { return at(stripPos + QPoint(0, stripTop(mode))); }
+    QRegion shape() const { return server->boundingShape(window); }
+
+    bool shapeIs(const QRegion &expected) const
+    {
+        return waitUntil([&] { return shape() == expected; });
+    }
+    bool switchTo(Mode to)
+    {
+        server->click(onStrip(to == Mode::Up ? kUpButton : kDownButton));
+        mode = to;
+        return shapeIs(outline(to, 0, 0)) && waitUntil([&] { return origin().y() + stripTop(to) == kStripScreenTop; });
+    }
+};
+
+#define START_SESSION(s, ...)                                                                      \
+    do {                                                                                           \
+        const QString err = (s).start(__VA_ARGS__);                                                \
+        if (err == QLatin1String("skip"))                                                          \
+            QSKIP("openbox is not installed");                                                     \
+        QVERIFY2(err.isEmpty(), qPrintable(err));                                                  \
+    } while (false)
+
+QString where(QPoint p)
+{
+    return QStringLiteral("at %1,%2").arg(p.x()).arg(p.y());
+}
+
+} // namespace
+
+class TestE2eSlopeLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startPlaceAndLine_data() { addWindowManagerRows(); }
+    void startPlaceAndLine();
+    void switchesKeepStripRowsAndPointOnButton_data() { addWindowManagerRows(); }
+    void switchesKeepStripRowsAndPointOnButton();
+    void switchesAfterDragByStripPicture_data() { addWindowManagerRows(); }
+    void switchesAfterDragByStripPicture();
+    void endKeyGivesSteepestBand_data();
+    void endKeyGivesSteepestBand();
+    void weightSteps_data();
+    void weightSteps();
+    void redSwatchColoursOnlyTheLine();
+    void nudgesPlacePointerBeforeMoving_data();
+    void nudgesPlacePointerBeforeMoving();
+    void clicksBesideTheBandPassThrough_data() { addWindowManagerRows(); }
+    void clicksBesideTheBandPassThrough();
+    void stayOnTopKeepsUpOutline();
+};
+
+void TestE2eSlopeLine::startPlaceAndLine()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    QCOMPARE(s.server->geometry(s.window), kStartGeometry);
+    QCOMPARE(s.shape(), outline(Mode::Down, 0, 0));
+
+    // One navy row at screen row 316, from column 90 to 773, nothing navy
+    // above or below it.
+    QTRY_COMPARE(s.server->pixel({773, 316}), kNavy);
+    const QImage row = s.server->grab(QRect(89, 315, 687, 3));
+    for (int x = 90; x <= 773; ++x) {
+        QVERIFY2(row.pixel(x - 89, 1) == kNavy, qPrintable(where({x, 316})));
+        QVERIFY2(row.pixel(x - 89, 0) != kNavy, qPrintable(where({x, 315})));
+        QVERIFY2(row.pixel(x - 89, 2) != kNavy, qPrintable(where({x, 317})));
+    }
+    QVERIFY(row.pixel(774 - 89, 1) != kNavy);
+}
+
+void TestE2eSlopeLine::switchesKeepStripRowsAndPointOnButton()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+
+    QVERIFY(s.switchTo(Mode::Up));
+    QCOMPARE(s.server->geometry(s.window), QRect(24, 0, 750, 373));
+    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(51, 324); }));
+    // The strip on screen rows 270..372, the line in screen row 315.
+    QCOMPARE(s.shape() & QRect(0, 0, 66, 373), QRegion(0, 270, 66, 103));
+    QTRY_COMPARE(s.server->pixel({400, 315}), kNavy);
+    QVERIFY(s.server->pixel({400, 316}) != kNavy);
+
+    // Clicking the button that is down switches again, to the same place.
+    s.server->click(s.server->pointerPosition());
+    settle(100);
+    QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
+    QCOMPARE(s.origin(), QPoint(24, 0));
+    QCOMPARE(s.server->pointerPosition(), QPoint(51, 324));
+
+    QVERIFY(s.switchTo(Mode::Down));
+    QCOMPARE(s.server->geometry(s.window), kStartGeometry);
+    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(51, 337); }));
+    QTRY_COMPARE(s.server->pixel({400, 316}), kNavy);
+}
+
+void TestE2eSlopeLine::switchesAfterDragByStripPicture()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+
+    // Right button: the picture drags with any button.
+    const QPoint travel(100, 130);
+    const QPoint grip = s.onStrip(kPicture);
+    s.server->drag(grip, grip + travel, 12, 3);
+    QVERIFY2(waitUntil([&] { return s.origin() == kStartGeometry.topLeft() + travel; }),
+             qPrintable(where(s.origin())));
+    // The drag is over: the pointer moves alone.
+    s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
+    settle(200);
+    QCOMPARE(s.origin(), kStartGeometry.topLeft() + travel);
+
+    // "Down" in down mode brings the top back to 270 and keeps the left.
+    QVERIFY(s.switchTo(Mode::Down));
+    QCOMPARE(s.origin(), QPoint(124, 270));
+    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(124 + 27, 337); }));
+
+    const QPoint grip2 = s.onStrip(kPicture);
+    s.server->drag(grip2, grip2 + QPoint(-50, -200), 12);
+    QVERIFY(waitUntil([&] { return s.origin() == QPoint(74, 70); }));
+    QVERIFY(s.switchTo(Mode::Up));
+    QCOMPARE(s.origin(), QPoint(74, 0));
+    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(74 + 27, 324); }));
+}
+
+void TestE2eSlopeLine::endKeyGivesSteepestBand_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("clickFirst"); // else the activation focus serves
+    QTest::newRow("down, click then End") << false << int(Mode::Down) << true;
+    QTest::newRow("up, click then End") << false << int(Mode::Up) << true;
+    QTest::newRow("down, openbox, focus on activation") << true << int(Mode::Down) << false;
+    QTest::newRow("up, openbox, focus on activation") << true << int(Mode::Up) << false;
+}
+
+void TestE2eSlopeLine::endKeyGivesSteepestBand()
+{
+    QFETCH(bool, windowManager);
+    QFETCH(int, mode);
+    QFETCH(bool, clickFirst);
+    const Mode m = Mode(mode);
+    Session s;
+    START_SESSION(s, windowManager);
+    if (m == Mode::Up)
+        QVERIFY(s.switchTo(Mode::Up));
+    if (clickFirst)
+        s.server->click(s.onStrip(kTrackBar));
+    settle(500);
+    qDebug() << "active" << s.server->cardinalProperty(s.server->root(), "_NET_ACTIVE_WINDOW").value_or(0) << s.window << s.server->topLevelAncestor(s.window);
+    s.server->tapKey(XK_End);
+
+    const QRegion expected = outline(m, 1000, 0);
+    QString mismatch;
+    const bool ok = waitUntil([&] {
+        mismatch = shapeMismatch(s.shape(), expected, kStartGeometry.size());
+        return mismatch.isEmpty();
+    });
+    QVERIFY2(ok, qPrintable(mismatch));
+
+    // The band is drawn in the line colour where the server shows it.
+    const QRegion band = s.shape() & QRect(67, 0, 200, 373);
+    QVERIFY(!band.isEmpty());
+    const QRect piece = *band.begin();
+    QTRY_COMPARE(s.server->pixel(s.at(piece.topLeft())), kNavy);
+}
+
+void TestE2eSlopeLine::weightSteps_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("down") << int(Mode::Down);
+    QTest::newRow("up") << int(Mode::Up);
+}
+
+void TestE2eSlopeLine::weightSteps()
+{
+    QFETCH(int, mode);
+    const Mode m = Mode(mode);
+    Session s;
+    START_SESSION(s, false);
+    if (m == Mode::Up)
+        QVERIFY(s.switchTo(Mode::Up));
+    for (int w : {1, 2, 0, 1}) {
+        s.server->click(s.onStrip(kWeightButton));
+        QVERIFY2(s.shapeIs(outline(m, 0, w)), qPrintable(QStringLiteral("weight step %1").arg(w)));
+        // Rows 316.. (down) or ..315 (up) on screen, one per weight step.
+        for (int i = 0; i <= w; ++i) {
+            const int y = m == Mode::Down ? 316 + i : 315 - i;
+            QTRY_COMPARE(s.server->pixel({500, y}), kNavy);
+        }
+    }
+}
+
+void TestE2eSlopeLine::redSwatchColoursOnlyTheLine()
+{
+    Session s;
+    START_SESSION(s, false);
+    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kNavy);
+    const QRect strip(s.at({0, 0}), QSize(66, 103));
+    const QImage before = s.server->grab(strip);
+
+    s.server->click(s.onStrip(kRedSwatch));
+    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kRed);
+    QTRY_COMPARE(s.server->pixel(s.at({749, 46})), kRed);
+    QCOMPARE(s.server->grab(strip), before);
+    QCOMPARE(s.shape(), outline(Mode::Down, 0, 0));
+
+    s.server->click(s.onStrip(kBlueSwatch));
+    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kBlue);
+    QCOMPARE(s.server->grab(strip), before);
+}
+
+void TestE2eSlopeLine::nudgesPlacePointerBeforeMoving_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("up");
+    QTest::newRow("down mode, up") << false << int(Mode::Down) << true;
+    QTest::newRow("down mode, down") << false << int(Mode::Down) << false;
+    QTest::newRow("up mode, up (top below 0)") << false << int(Mode::Up) << true;
+    QTest::newRow("up mode, down, openbox") << true << int(Mode::Up) << false;
+    QTest::newRow("down mode, up, openbox") << true << int(Mode::Down) << true;
+}
+
+void TestE2eSlopeLine::nudgesPlacePointerBeforeMoving()
+{
+    QFETCH(bool, windowManager);
+    QFETCH(int, mode);
+    QFETCH(bool, up);
+    const Mode m = Mode(mode);
+    Session s;
+    START_SESSION(s, windowManager);
+    if (m == Mode::Up)
+        QVERIFY(s.switchTo(Mode::Up));
+    const QPoint start = s.origin();
+    const QPoint button = up ? kNudgeUp : kNudgeDown;
+    const int dy = up ? -1 : 1;
+
+    // Five clicks, each where the last one left the pointer: the pointer goes
+    // to the button as it was before the window moved.
+    s.server->movePointer(s.onStrip(button));
+    for (int i = 1; i <= 5; ++i) {
+        const QPoint before = s.onStrip(button);
+        s.server->click(s.server->pointerPosition());
+        QVERIFY2(waitUntil([&] { return s.origin() == start + QPoint(0, i * dy); }), qPrintable(where(s.origin())));
+        QCOMPARE(s.server->pointerPosition(), before);
+    }
+    QCOMPARE(s.shape(), outline(m, 0, 0));
+}
+
+void TestE2eSlopeLine::clicksBesideTheBandPassThrough()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    const QRect beneathRect(0, 250, 1024, 400);
+    START_SESSION(s, windowManager, beneathRect);
+
+    const auto clickThrough = [&](QPoint windowPos) {
+        const qsizetype before = s.beneath->presses().size();
+        s.server->click(s.at(windowPos));
+        const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
+        // A window manager raises the window clicked; put it back beneath.
+        s.beneath->stackBelow(s.window);
+        return arrived && s.beneath->presses().last().rootPos == s.at(windowPos);
+    };
+
+    for (QPoint p : {QPoint(400, 45), QPoint(400, 47), QPoint(700, 300), QPoint(66, 104)})
+        QVERIFY2(clickThrough(p), qPrintable(where(p)));
+
+    // The line itself takes its clicks.
+    s.server->click(s.at({400, 46}));
+    settle(200);
+    const qsizetype afterLine = s.beneath->presses().size();
+    QCOMPARE(afterLine, 4);
+
+    // Steepest slope: beside the band, a few rows above and below it.
+    s.server->click(s.onStrip(kTrackBar));
+    s.server->tapKey(XK_End);
+    QVERIFY(waitUntil([&] { return shapeMismatch(s.shape(), outline(Mode::Down, 1000, 0), kStartGeometry.size()).isEmpty(); }));
+    const QRect rowAt200 = *(s.shape() & QRect(200, 0, 1, 373)).begin();
+    QVERIFY(clickThrough({200, rowAt200.top() - 3}));
+    QVERIFY(clickThrough({200, rowAt200.bottom() + 4}));
+    QCOMPARE(s.beneath->presses().size(), afterLine + 2);
+}
+
+void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
+{
+    Session s;
+    START_SESSION(s, true);
+    QVERIFY(s.switchTo(Mode::Up));
+    const QPoint place = s.origin();
+
+    s.server->click(s.onStrip(kStayOnTop));
+    QVERIFY(waitUntil([&] { return s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
+    QCOMPARE(s.origin(), place);
+
+    s.server->click(s.onStrip(kStayOnTop));
+    QVERIFY(waitUntil([&] { return !s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
+    QCOMPARE(s.origin(), place);
+}
+
+QTEST_GUILESS_MAIN(TestE2eSlopeLine)
+#include "tst_e2e_slopeline.moc"

@@ -1,0 +1,315 @@
+#include "CurrencyEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+using rangeruler::CurrencyEdit;
+using rangeruler::RegionalSettings;
+
+class TestCurrencyEdit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void focusSwitchesBetweenTexts_data();
+    void focusSwitchesBetweenTexts();
+    void typing_data();
+    void typing();
+    void deletionIsNotFiltered();
+    void pasteAndCut();
+    void contextMenuPasteIsFiltered();
+    void escapeRestoresStoredValue();
+    void leavingRewritesText();
+    void invalidTextOnLeaving();
+    void disabledBoxOnlyShows();
+    void separatorsFollowSettingsFormatDoesNot();
+
+private:
+    // A first focus taker, then the Upper, Middle and Lower boxes in tab
+    // order, as on the value panel.
+    std::unique_ptr<QWidget> m_window;
+    CurrencyEdit *m_upper = nullptr;
+    CurrencyEdit *m_middle = nullptr;
+    CurrencyEdit *m_lower = nullptr;
+    RegionalSettings m_settings;
+};
+
+void TestCurrencyEdit::init()
+{
+    m_settings = {QStringLiteral("$"), 0, 2, QLatin1Char('.'), QLatin1Char(',')};
+    const auto provider = [this] { return m_settings; };
+    m_window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(m_window.get());
+    // Takes the focus when the window activates, as the blue swatch does.
+    auto *first = new QPushButton(m_window.get());
+    first->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(first);
+    m_upper = new CurrencyEdit(m_window.get(), provider);
+    m_middle = new CurrencyEdit(m_window.get(), provider);
+    m_lower = new CurrencyEdit(m_window.get(), provider);
+    m_middle->setEnabled(false);
+    for (CurrencyEdit *box : {m_upper, m_middle, m_lower}) {
+        box->setFixedSize(42, 18);
+        layout->addWidget(box);
+    }
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(first->hasFocus());
+}
+
+void TestCurrencyEdit::cleanup()
+{
+    m_window.reset();
+}
+
+void TestCurrencyEdit::focusSwitchesBetweenTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("editable");
+    QTest::addColumn<QString>("formatted");
+
+    QTest::newRow("zero") << 0.0 << QString() << QStringLiteral("$0.00");
+    QTest::newRow("grouped") << 1234.5 << QStringLiteral("1234.5") << QStringLiteral("$1,234.50");
+    QTest::newRow("negative") << -0.125 << QStringLiteral("-0.13") << QStringLiteral("-$0.13");
+}
+
+void TestCurrencyEdit::focusSwitchesBetweenTexts()
+{
+    QFETCH(double, value);
+    QFETCH(QString, editable);
+    QFETCH(QString, formatted);
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+
+    m_upper->setValue(value);
+    QVERIFY(!m_upper->isEditing());
+    QCOMPARE(m_upper->shownText(), formatted);
+
+    m_upper->setFocus(Qt::TabFocusReason);
+    QVERIFY(m_upper->hasFocus());
+    QVERIFY(m_upper->isEditing());
+    QCOMPARE(m_upper->text(), editable);
+    QCOMPARE(m_upper->shownText(), editable);
+
+    m_lower->setFocus(Qt::TabFocusReason);
+    QVERIFY(!m_upper->isEditing());
+    QCOMPARE(m_upper->shownText(), formatted);
+    QCOMPARE(m_lower->shownText(), QString());
+    QCOMPARE(edited.count(), 0);
+}
+
+void TestCurrencyEdit::typing_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("reports");
+
+    QTest::newRow("third decimal refused") << QStringLiteral("12.345") << QStringLiteral("12.34") << 5;
+    QTest::newRow("comma is the separator") << QStringLiteral("12,5") << QStringLiteral("12.5") << 4;
+    QTest::newRow("e after a digit refused") << QStringLiteral("1e") << QStringLiteral("1") << 1;
+    QTest::newRow("letters refused") << QStringLiteral("x1y") << QStringLiteral("1") << 1;
+    QTest::newRow("negative") << QStringLiteral("-1.5") << QStringLiteral("-1.5") << 4;
+}
+
+void TestCurrencyEdit::typing()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(int, reports);
+
+    m_upper->setFocus(Qt::TabFocusReason);
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+    QTest::keyClicks(m_upper, keys);
+    QCOMPARE(m_upper->text(), text);
+    QCOMPARE(edited.count(), reports);
+    QVERIFY(m_upper->value() == rangeruler::parseDecimal(text, QLatin1Char('.')));
+}
+
+void TestCurrencyEdit::deletionIsNotFiltered()
+{
+    m_upper->setFocus(Qt::TabFocusReason);
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+    QTest::keyClicks(m_upper, QStringLiteral("15"));
+    QTest::keyClick(m_upper, Qt::Key_Home);
+    QTest::keyClick(m_upper, Qt::Key_Right);
+    QTest::keyClick(m_upper, 'e');
+    QCOMPARE(m_upper->text(), QStringLiteral("1e5"));
+    QVERIFY(m_upper->value() == 100000.0L);
+
+    QTest::keyClick(m_upper, Qt::Key_End);
+    QTest::keyClick(m_upper, Qt::Key_Backspace);
+    QCOMPARE(m_upper->text(), QStringLiteral("1e"));
+    QCOMPARE(edited.count(), 4);
+
+    // Unreadable text reads as 0 and is left as it is.
+    QVERIFY(m_upper->value() == 0.0L);
+    QCOMPARE(m_upper->text(), QStringLiteral("1e"));
+}
+
+void TestCurrencyEdit::pasteAndCut()
+{
+    m_upper->setFocus(Qt::TabFocusReason);
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    clipboard->setText(QStringLiteral("1,234.5"));
+    QTest::keySequence(m_upper, QKeySequence::Paste);
+    QCOMPARE(m_upper->text(), QStringLiteral("1,234.5"));
+    QCOMPARE(edited.count(), 1);
+    QVERIFY(m_upper->value() == 1234.5L);
+
+    for (const QString &refused : {QStringLiteral("abc"), QStringLiteral("1.234"),
+                                   QString(1 << 20, QLatin1Char('0')) + QLatin1Char('5')}) {
+        clipboard->setText(refused);
+        QTest::keySequence(m_upper, QKeySequence::Paste);
+        QCOMPARE(m_upper->text(), QStringLiteral("1,234.5"));
+        QCOMPARE(edited.count(), 1);
+    }
+
+    m_upper->selectAll();
+    QTest::keySequence(m_upper, QKeySequence::Cut);
+    QCOMPARE(m_upper->text(), QString());
+    QCOMPARE(clipboard->text(), QStringLiteral("1,234.5"));
+    QCOMPARE(edited.count(), 2);
+}
+
+void TestCurrencyEdit::contextMenuPasteIsFiltered()
+{
+    m_upper->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(m_upper, QStringLiteral("12"));
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+
+    const auto pasteFromMenu = [this](const QString &clip) {
+        QGuiApplication::clipboard()->setText(clip);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m_upper->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(m_upper, &event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        // The menu took the focus for a while: that is not leaving the box.
+        QVERIFY(m_upper->isEditing());
+        const QList<QAction *> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction *a) {
+            return a->text().startsWith(QLineEdit::tr("&Paste"));
+        });
+        QVERIFY(paste != actions.end());
+        (*paste)->trigger();
+        menu->close();
+    };
+
+    pasteFromMenu(QStringLiteral("abc"));
+    QCOMPARE(m_upper->text(), QStringLiteral("12"));
+    QCOMPARE(edited.count(), 0);
+
+    pasteFromMenu(QStringLiteral(".5"));
+    QCOMPARE(m_upper->text(), QStringLiteral("12.5"));
+    QCOMPARE(edited.count(), 1);
+    QTRY_VERIFY(m_upper->hasFocus());
+    QVERIFY(m_upper->isEditing());
+}
+
+void TestCurrencyEdit::escapeRestoresStoredValue()
+{
+    m_upper->setValue(5);
+    m_upper->setFocus(Qt::TabFocusReason);
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+    QTest::keyClick(m_upper, Qt::Key_End);
+    QTest::keyClick(m_upper, '1');
+    QCOMPARE(m_upper->text(), QStringLiteral("51"));
+
+    QTest::keyClick(m_upper, Qt::Key_Escape);
+    QCOMPARE(m_upper->text(), QStringLiteral("5"));
+    QCOMPARE(m_upper->selectedText(), QStringLiteral("5"));
+    QCOMPARE(edited.count(), 2);
+
+    QTest::keyClick(m_upper, Qt::Key_Escape);
+    QCOMPARE(edited.count(), 2);
+}
+
+void TestCurrencyEdit::leavingRewritesText()
+{
+    m_upper->setFocus(Qt::TabFocusReason);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1,234.5"));
+    QTest::keySequence(m_upper, QKeySequence::Paste);
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+
+    QTest::keyClick(m_upper, Qt::Key_Tab);
+    QVERIFY(m_lower->hasFocus());
+    QCOMPARE(m_upper->shownText(), QStringLiteral("$1,234.50"));
+    QCOMPARE(m_upper->text(), QStringLiteral("1234.5"));
+    QCOMPARE(edited.count(), 0);
+}
+
+void TestCurrencyEdit::invalidTextOnLeaving()
+{
+    m_upper->setValue(7);
+    m_upper->setFocus(Qt::TabFocusReason); // selects the "7"
+    // "1e" cannot be typed, only left behind by a deletion.
+    QTest::keyClicks(m_upper, QStringLiteral("15"));
+    QTest::keyClick(m_upper, Qt::Key_Home);
+    QTest::keyClick(m_upper, Qt::Key_Right);
+    QTest::keyClick(m_upper, 'e');
+    QTest::keyClick(m_upper, Qt::Key_End);
+    QTest::keyClick(m_upper, Qt::Key_Backspace);
+    QCOMPARE(m_upper->text(), QStringLiteral("1e"));
+
+    QSignalSpy invalid(m_upper, &CurrencyEdit::invalidText);
+    QSignalSpy lowerInvalid(m_lower, &CurrencyEdit::invalidText);
+    QTest::keyClick(m_upper, Qt::Key_Tab);
+
+    QCOMPARE(invalid.count(), 1);
+    QCOMPARE(invalid.at(0).at(0).toString(), QStringLiteral("'1e' is not a valid floating point value"));
+    QVERIFY(m_upper->hasFocus());
+    QVERIFY(m_upper->isEditing());
+    QCOMPARE(m_upper->selectedText(), QStringLiteral("1e"));
+    QVERIFY(!m_lower->isEditing());
+    QCOMPARE(lowerInvalid.count(), 0);
+    // The stored value was reset: Escape now brings back empty text.
+    QTest::keyClick(m_upper, Qt::Key_Escape);
+    QCOMPARE(m_upper->text(), QString());
+
+    QTest::keyClick(m_upper, '2');
+    QTest::keyClick(m_upper, Qt::Key_Tab);
+    QVERIFY(m_lower->hasFocus());
+    QCOMPARE(invalid.count(), 1);
+    QCOMPARE(m_upper->shownText(), QStringLiteral("$2.00"));
+}
+
+void TestCurrencyEdit::disabledBoxOnlyShows()
+{
+    QSignalSpy edited(m_middle, &CurrencyEdit::userEdited);
+    m_middle->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!m_middle->hasFocus());
+    QTest::mouseClick(m_middle, Qt::LeftButton);
+    QVERIFY(!m_middle->hasFocus());
+
+    m_upper->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_upper, Qt::Key_Tab);
+    QVERIFY(m_lower->hasFocus());
+
+    m_middle->setValue(0xe56b015ac056b016p-57L);
+    QVERIFY(!m_middle->isEditing());
+    QCOMPARE(m_middle->shownText(), QStringLiteral("$114.71"));
+    QCOMPARE(edited.count(), 0);
+}
+
+void TestCurrencyEdit::separatorsFollowSettingsFormatDoesNot()
+{
+    m_upper->setValue(1234.5);
+    m_settings = {QString(QChar(0x20AC)), 3, 3, QLatin1Char(','), QLatin1Char('.')};
+    QCOMPARE(m_upper->shownText(), QStringLiteral("$1.234,50"));
+    m_upper->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_upper->text(), QStringLiteral("1234,5"));
+}
+
+QTEST_MAIN(TestCurrencyEdit)
+#include "tst_currencyedit.moc"

@@ -1,0 +1,282 @@
+// Widget logic of the range ruler window on the offscreen platform: the
+// height and middle-line scroll bars, the resets and the nested clamp, the
+// value boxes' wiring, activation and the swatches.
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QRegion>
+#include <QTest>
+#include <QTimer>
+
+
+namespace {
+
+QRegion expectedOutline(int p, int t)
+{
+    QRegion r(0, 0, 56, p);
+    r += QRect(56, 0, 705, 1);
+    r += QRect(56, p - 1, 705, 1);
+    r += QRect(56, t, 705, 1);
+    return r & QRegion(0, 0, 763, std::max(p, 189));
+}
+
+void setValues(TForm1 &form, long double upper, long double lower)
+{
+    form.CurrencyEdit1->setValue(upper);
+    form.CurrencyEdit3->setValue(lower);
+}
+
+// Closes the next message box once it shows and hands back its caption and text.
+struct MessageCatcher {
+    QString caption;
+    QString text;
+    void arm(int triesLeft = 200)
+    {
+        QTimer::singleShot(10, qApp, [this, triesLeft] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) {
+                if (triesLeft > 0)
+                    arm(triesLeft - 1);
+                return;
+            }
+            caption = box->windowTitle();
+            text = box->text();
+            box->close();
+        });
+    }
+};
+
+} // namespace
+
+class TestRangeRuler : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void startState();
+    void heightGrowsWindowAndBottomLine_data();
+    void heightGrowsWindowAndBottomLine();
+    void backTo189KeepsTallerWindow();
+    void middleLineMovesAndComputes_data();
+    void middleLineMovesAndComputes();
+    void loweringHeightClampsMiddleAfterReset();
+    void loweringHeightAboveMiddleOnlyResets();
+    void typingResetsMiddle();
+    void overflowIsReportedAndMiddleKept();
+    void invalidTextReportedOnLeaving();
+    void activationNarrowsScrollBars();
+    void swatchesColourAllThreeLines();
+};
+
+void TestRangeRuler::initTestCase()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("rangeruler"));
+}
+
+void TestRangeRuler::startState()
+{
+    TForm1 form;
+    QCOMPARE(Form1, &form);
+    QCOMPARE(form.size(), QSize(763, 189));
+    QCOMPARE(form.ScrollBar1->value(), 189);
+    QCOMPARE(form.ScrollBar2->maximum(), 189);
+    QCOMPARE(form.Panel5->y(), 188);
+    QCOMPARE(form.mask(), expectedOutline(189, 0));
+    QVERIFY(!form.mask().contains(QPoint(761, 0)));
+    QVERIFY(!form.CurrencyEdit2->isEnabled());
+    QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+    // The nudge pointer lands 6 px into each button: window-relative (38, 13)
+    // and (38, 28).
+    QCOMPARE(form.BitBtn3->mapTo(&form, QPoint(6, 6)), QPoint(38, 13));
+    QCOMPARE(form.BitBtn4->mapTo(&form, QPoint(6, 6)), QPoint(38, 28));
+}
+
+void TestRangeRuler::heightGrowsWindowAndBottomLine_data()
+{
+    QTest::addColumn<int>("p");
+    QTest::newRow("190") << 190;
+    QTest::newRow("300") << 300;
+    QTest::newRow("500, the greatest") << 500;
+}
+
+void TestRangeRuler::heightGrowsWindowAndBottomLine()
+{
+    QFETCH(int, p);
+    TForm1 form;
+    form.ScrollBar1->setValue(p);
+    QCOMPARE(form.height(), p);
+    QCOMPARE(form.width(), 763);
+    QCOMPARE(form.Image25->height(), p);
+    QCOMPARE(form.Panel5->y(), p - 1);
+    QCOMPARE(form.ScrollBar2->maximum(), p);
+    QCOMPARE(form.Panel4->y(), 0);
+    QCOMPARE(form.mask(), expectedOutline(p, 0));
+}
+
+void TestRangeRuler::backTo189KeepsTallerWindow()
+{
+    TForm1 form;
+    form.ScrollBar2->setValue(189);
+    form.ScrollBar1->setValue(190);
+    form.ScrollBar1->setValue(189);
+    QCOMPARE(form.height(), 190);
+    QCOMPARE(form.Image25->height(), 189);
+    QCOMPARE(form.Panel5->y(), 188);
+    // The middle line one row below the bottom line is inside the window now.
+    QCOMPARE(form.Panel4->y(), 189);
+    QVERIFY(form.mask().contains(QPoint(100, 189)));
+    QVERIFY(!form.mask().contains(QPoint(100, 187)));
+}
+
+void TestRangeRuler::middleLineMovesAndComputes_data()
+{
+    QTest::addColumn<int>("p");
+    QTest::addColumn<int>("t");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("top") << 189 << 0 << QStringLiteral("120.00");
+    QTest::newRow("row 50") << 189 << 50 << QStringLiteral("114.71");
+    QTest::newRow("row 94") << 189 << 94 << QStringLiteral("110.05");
+    QTest::newRow("row 95") << 189 << 95 << QStringLiteral("109.95");
+    QTest::newRow("on the bottom line") << 189 << 188 << QStringLiteral("100.11");
+    QTest::newRow("below the bottom line") << 189 << 189 << QStringLiteral("100.00");
+    QTest::newRow("P 300, row 250") << 300 << 250 << QStringLiteral("103.33");
+    QTest::newRow("P 500, row 100") << 500 << 100 << QStringLiteral("116.00");
+}
+
+void TestRangeRuler::middleLineMovesAndComputes()
+{
+    QFETCH(int, p);
+    QFETCH(int, t);
+    QFETCH(QString, shown);
+    TForm1 form;
+    form.ScrollBar1->setValue(p);
+    setValues(form, 120, 100);
+    form.ScrollBar2->setValue(t == 0 ? 1 : t); // make sure the position changes
+    if (t == 0)
+        form.ScrollBar2->setValue(0);
+    QCOMPARE(form.Panel4->y(), t);
+    QCOMPARE(form.mask(), expectedOutline(p, t));
+    // The C locale of the test run has no currency symbol and 2 decimals.
+    QCOMPARE(form.CurrencyEdit2->formattedText(), shown);
+}
+
+void TestRangeRuler::loweringHeightClampsMiddleAfterReset()
+{
+    TForm1 form;
+    form.ScrollBar1->setValue(300);
+    form.ScrollBar2->setValue(250);
+    setValues(form, 120, 100);
+    form.ScrollBar1->setValue(200);
+    // The clamp ran the middle-line handler after the reset: the Lower value
+    // shows, not 0.
+    QCOMPARE(form.ScrollBar2->value(), 200);
+    QCOMPARE(form.Panel4->y(), 200);
+    QCOMPARE(form.CurrencyEdit2->value(), 100.0L);
+    QCOMPARE(form.height(), 200);
+    QCOMPARE(form.mask(), expectedOutline(200, 200));
+}
+
+void TestRangeRuler::loweringHeightAboveMiddleOnlyResets()
+{
+    TForm1 form;
+    form.ScrollBar1->setValue(300);
+    setValues(form, 120, 100);
+    form.ScrollBar2->setValue(100);
+    QVERIFY(form.CurrencyEdit2->value() != 0.0L);
+    form.ScrollBar1->setValue(250);
+    QCOMPARE(form.Panel4->y(), 100);
+    QCOMPARE(form.Panel5->y(), 249);
+    QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+    // One row down and back shows the value for the new height.
+    form.ScrollBar2->setValue(101);
+    form.ScrollBar2->setValue(100);
+    QCOMPARE(form.CurrencyEdit2->formattedText(), QStringLiteral("112.00"));
+}
+
+void TestRangeRuler::typingResetsMiddle()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    setValues(form, 120, 100);
+    form.ScrollBar2->setValue(50);
+    QVERIFY(form.CurrencyEdit2->value() != 0.0L);
+    form.CurrencyEdit1->setFocus();
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_End);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_5);
+    QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+    QCOMPARE(form.CurrencyEdit1->value(), 1205.0L);
+}
+
+void TestRangeRuler::overflowIsReportedAndMiddleKept()
+{
+    TForm1 form;
+    form.CurrencyEdit1->setText(QStringLiteral("1e400"));
+    form.CurrencyEdit3->setValue(100);
+    MessageCatcher catcher;
+    catcher.arm();
+    form.ScrollBar2->setValue(10);
+    QCOMPARE(catcher.text, QStringLiteral("Floating point overflow"));
+    QCOMPARE(catcher.caption, QStringLiteral("rangeruler"));
+    // The line has moved and the outline is rebuilt even so.
+    QCOMPARE(form.Panel4->y(), 10);
+    QCOMPARE(form.mask(), expectedOutline(189, 10));
+    QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+}
+
+void TestRangeRuler::invalidTextReportedOnLeaving()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.CurrencyEdit1->setFocus();
+    // "1e" alone is refused while typing; deleting can leave it.
+    QTest::keyClicks(form.CurrencyEdit1, QStringLiteral("15"));
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Left);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_E, Qt::NoModifier);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_End);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Backspace);
+    QCOMPARE(form.CurrencyEdit1->text(), QStringLiteral("1e"));
+    MessageCatcher catcher;
+    catcher.arm();
+    form.CurrencyEdit3->setFocus();
+    QTRY_COMPARE(catcher.text, QStringLiteral("'1e' is not a valid floating point value"));
+    QCOMPARE(catcher.caption, QStringLiteral("rangeruler"));
+    QTRY_COMPARE(form.focusWidget(), form.CurrencyEdit1);
+    QCOMPARE(form.CurrencyEdit1->selectedText(), QStringLiteral("1e"));
+}
+
+void TestRangeRuler::activationNarrowsScrollBars()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    for (int i = 0; i < 2; ++i) {
+        form.FormActivate();
+        QCOMPARE(form.ScrollBar1->geometry(), QRect(5, 5, 9, 81));
+        QCOMPARE(form.ScrollBar2->geometry(), QRect(16, 5, 9, 81));
+    }
+    // With nothing focused, activation gives the focus to the blue swatch.
+    QCOMPARE(QApplication::focusWidget(), form.Panel3);
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+    QCOMPARE(form.ScrollBar1->geometry(), QRect(5, 5, 9, 81));
+    QCOMPARE(form.ScrollBar2->geometry(), QRect(16, 5, 9, 81));
+    QCOMPARE(form.mask(), expectedOutline(189, 0));
+}
+
+void TestRangeRuler::swatchesColourAllThreeLines()
+{
+    TForm1 form;
+    form.ScrollBar2->setValue(189); // middle line not shown
+    QTest::mouseClick(form.Panel2, Qt::LeftButton);
+    for (auto *line : {form.Panel4, form.Panel5, form.Panel6})
+        QCOMPARE(line->colour(), QColor(255, 0, 0));
+    QTest::mouseClick(form.Panel3, Qt::LeftButton);
+    for (auto *line : {form.Panel4, form.Panel5, form.Panel6})
+        QCOMPARE(line->colour(), QColor(0, 0, 255));
+}
+
+QTEST_MAIN(TestRangeRuler)
+#include "tst_rangeruler.moc"
