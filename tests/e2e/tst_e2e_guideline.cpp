@@ -113,6 +113,7 @@ private Q_SLOTS:
     void closeEndsWithZero_data();
     void closeEndsWithZero();
     void narrowDesktopPlacesAtZero();
+    void scalingRequestsKeepDevicePixels();
     void noDisplayExitsWithOne_data();
     void noDisplayExitsWithOne();
 };
@@ -315,6 +316,28 @@ void TestE2eGuideline::narrowDesktopPlacesAtZero()
     START_SESSION(s, false, QSize(640, 480));
     QCOMPARE(s.origin(), QPoint(0, (480 - 77) / 2));
     QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+}
+
+void TestE2eGuideline::scalingRequestsKeepDevicePixels()
+{
+    // A desktop asking Qt to scale would otherwise scale the mask with each
+    // rectangle rounded on its own, breaking the one-pixel line.
+    Session s;
+    START_SESSION(s, false);
+    s.app->kill();
+    s.app = std::make_unique<App>(*s.server, QStringLiteral(GUIDELINE_PATH));
+    s.app->setEnv(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+    s.app->setEnv(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("2"));
+    s.app->setEnv(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("1"));
+    QVERIFY(s.app->start());
+    s.window = s.app->waitForWindow(kTimeoutMs);
+    QVERIFY(s.window);
+    QCOMPARE(s.server->geometry(s.window), QRect(kCentred, kWindowSize));
+    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+    s.server->movePointer(s.at(kUpButton));
+    s.server->click(s.server->pointerPosition());
+    QVERIFY(waitUntil([&] { return s.origin() == kCentred - QPoint(0, 1); }));
+    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kUpButton); }));
 }
 
 void TestE2eGuideline::noDisplayExitsWithOne_data()
