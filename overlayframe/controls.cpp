@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -190,6 +191,17 @@ bool TrackBar::event(QEvent *e)
     const bool handled = QSlider::event(e);
     flushPending();
     return handled;
+}
+
+void TrackBar::keyPressEvent(QKeyEvent *e)
+{
+    // Left goes towards 0 like Up, Right towards the end like Down.
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        triggerAction(e->key() == Qt::Key_Left ? SliderSingleStepSub : SliderSingleStepAdd);
+        e->accept();
+        return;
+    }
+    QSlider::keyPressEvent(e);
 }
 
 void TrackBar::timerEvent(QTimerEvent *e)

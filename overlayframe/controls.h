@@ -119,6 +119,7 @@ protected:
     // timer; the report goes out once the action has set the new position.
     bool event(QEvent *) override;
     void timerEvent(QTimerEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     void flushPending();

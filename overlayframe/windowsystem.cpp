@@ -12,6 +12,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+
 namespace overlay::ws {
 
 namespace {
@@ -201,10 +203,28 @@ void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
 
 void blinkEnabled(QWidget *widget)
 {
-    if (widget->hasFocus())
-        widget->clearFocus();
+    // Unconditionally: hasFocus() is false while Qt thinks the window is
+    // inactive (no window manager), and disabling would then pass the focus
+    // on to the next control instead of leaving none.
+    widget->clearFocus();
     widget->setEnabled(false);
     widget->setEnabled(true);
+}
+
+void showAgain(QWidget *window)
+{
+    window->show();
+    QWindow *handle = window->windowHandle();
+    auto *x11 = onXcb() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (handle && x11) {
+        // Qt skips a move to the place it believes the window has, so the
+        // request goes to the server directly.
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(window->x()),
+                                        static_cast<std::uint32_t>(window->y())};
+        xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(handle->winId()),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    }
+    flush();
 }
 
 void moveTop(QWidget *window, int top)

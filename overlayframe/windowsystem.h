@@ -57,6 +57,12 @@ void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
 // left with no focused control.
 void blinkEnabled(QWidget *widget);
 
+// Shows a hidden window again where it was put. A window manager takes a
+// window that is shown again under its care anew and can leave Qt believing
+// the window sits where the new frame was first made (left 0, top 0); asking
+// for the place once more makes the window manager confirm it.
+void showAgain(QWidget *window);
+
 void moveTop(QWidget *window, int top);
 void setHeight(QWidget *window, int height);
 

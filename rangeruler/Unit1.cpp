@@ -144,6 +144,9 @@ TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent)
     CurrencyEdit2 = makeValueBox(Panel7, kCurrencyEdit2);
     CurrencyEdit2->setEnabled(false);
     CurrencyEdit2->setFocusPolicy(Qt::NoFocus);
+    // A disabled widget passes presses on to its parent, Panel7, which would
+    // start a drag; a press on a value box drags nothing.
+    CurrencyEdit2->setAttribute(Qt::WA_NoMousePropagation);
     Label3 = makeLabel(Panel7, QStringLiteral("Lower"), kLabel3);
     CurrencyEdit3 = makeValueBox(Panel7, kCurrencyEdit3);
 

@@ -190,7 +190,7 @@ void TForm1::SpeedButton2Click()
     TrackBar2->hide();
     TrackBar1Change();
     overlay::ws::moveTop(this, kDownWindowTop);
-    show();
+    overlay::ws::showAgain(this);
     pointAt(SpeedButton2);
 }
 
@@ -202,7 +202,7 @@ void TForm1::SpeedButton1Click()
     TrackBar2->show();
     TrackBar2Change();
     overlay::ws::moveTop(this, kUpWindowTop);
-    show();
+    overlay::ws::showAgain(this);
     pointAt(SpeedButton1);
 }
 
@@ -231,6 +231,18 @@ void TForm1::setLineColour(QColor colour)
 {
     m_lineColour = colour;
     update();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    StripForm::showEvent(event);
+    // The control that is to get the keyboard focus when the window becomes
+    // active: the first one in Tab order, which is the visible track bar. A
+    // mode switch hides and shows the window within one event, and the window
+    // system hands the focus straight back without Qt seeing the window
+    // deactivated, so Qt's own activation step cannot be relied on for this.
+    if (!focusWidget())
+        focusNextPrevChild(true);
 }
 
 void TForm1::paintEvent(QPaintEvent *event)

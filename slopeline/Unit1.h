@@ -46,6 +46,7 @@ protected:
     void rebuildOutlineAfterToggle() override;
     void setLineColour(QColor colour) override;
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
 
 private:
     void buildOutline(overlay::SlopeDirection direction, int position);

@@ -486,6 +486,8 @@ void TestSlopeLine::keySteps_data()
     } steps[] = {
         {"Down arrow", 0, Qt::Key_Down, 1},
         {"Up arrow", 5, Qt::Key_Up, 4},
+        {"Left arrow", 5, Qt::Key_Left, 4},
+        {"Right arrow", 5, Qt::Key_Right, 6},
         {"Page Down", 0, Qt::Key_PageDown, 2},
         {"Page Up", 5, Qt::Key_PageUp, 3},
         {"Page Down near the end", 999, Qt::Key_PageDown, 1000},
@@ -508,14 +510,12 @@ void TestSlopeLine::keySteps()
     QFETCH(int, to);
     TForm1 &f = *m_form;
     showActive();
-    if (mode == SlopeDirection::Up) {
+    if (mode == SlopeDirection::Up)
         clickDirection(SlopeDirection::Up);
-        reactivate();
-    }
     overlay::TrackBar *bar = visibleTrackBar();
     overlay::TrackBar *other = bar == f.TrackBar1 ? f.TrackBar2 : f.TrackBar1;
     bar->setValue(from);
-    QCOMPARE(f.focusWidget(), bar);
+    QTRY_COMPARE(f.focusWidget(), bar);
 
     // Through the window, so the key reaches whatever has the focus.
     QTest::keyClick(f.windowHandle(), Qt::Key(key));
@@ -530,22 +530,34 @@ void TestSlopeLine::focusGoesToVisibleTrackBar()
     showActive();
     QCOMPARE(f.focusWidget(), f.TrackBar1);
 
-    // A switch hides the track bar that has the focus, which clears it; the
-    // window's next activation hands it to the track bar in view.
+    // A switch hides the track bar that has the focus; the window, shown
+    // again, hands the focus to the track bar in view.
     clickDirection(SlopeDirection::Up);
-    QCOMPARE(f.focusWidget(), nullptr);
-    reactivate();
-    QCOMPARE(f.focusWidget(), f.TrackBar2);
-
+    QTRY_COMPARE(f.focusWidget(), f.TrackBar2);
+    clickDirection(SlopeDirection::Up);
+    QTRY_COMPARE(f.focusWidget(), f.TrackBar2);
     clickDirection(SlopeDirection::Down);
+    QTRY_COMPARE(f.focusWidget(), f.TrackBar1);
+
+    // A nudge in the active window leaves it with no focused control until
+    // it becomes active again.
+    reactivate();
+    QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
     QCOMPARE(f.focusWidget(), nullptr);
     reactivate();
     QCOMPARE(f.focusWidget(), f.TrackBar1);
 
-    // A nudge leaves the window with no focused control.
-    QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
-    QCOMPARE(f.focusWidget(), nullptr);
-    reactivate();
+    // Hidden while another window is active, the focused track bar still
+    // lets the focus go, to the one in view.
+    clickDirection(SlopeDirection::Up);
+    QTRY_COMPARE(f.focusWidget(), f.TrackBar2);
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    f.SpeedButton2Click();
+    QCOMPARE(f.focusWidget(), f.TrackBar1);
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
     QCOMPARE(f.focusWidget(), f.TrackBar1);
 }
 

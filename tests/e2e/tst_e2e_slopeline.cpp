@@ -32,6 +32,8 @@ enum class Mode { Down, Up };
 constexpr QPoint kUpButton{20, 55};     // SpeedButton1
 constexpr QPoint kDownButton{20, 68};   // SpeedButton2
 constexpr QPoint kWeightButton{20, 81}; // SpeedButton3
+constexpr QPoint kUpPointer{27, 54};    // where "Up" puts the pointer
+constexpr QPoint kDownPointer{27, 67};  // where "Down" puts the pointer
 constexpr QPoint kNudgeUp{11, 23};      // BitBtn3, where the nudge puts the pointer
 constexpr QPoint kNudgeDown{11, 38};    // BitBtn4
 constexpr QPoint kStayOnTop{27, 23};    // BitBtn6
@@ -146,11 +148,21 @@ struct Session {
     {
         return waitUntil([&] { return shape() == expected; });
     }
+    // Clicks "Up" or "Down" and waits until the switch is done and shown: the
+    // window is mapped again (under a window manager also managed and given
+    // the focus), and the pointer has been put on the button, the switch's
+    // last step. Expects both track bars at 0 and weight step 0.
     bool switchTo(Mode to)
     {
         server->click(onStrip(to == Mode::Up ? kUpButton : kDownButton));
         mode = to;
-        return shapeIs(outline(to, 0, 0)) && waitUntil([&] { return origin().y() + stripTop(to) == kStripScreenTop; });
+        return waitUntil([&] {
+            return shape() == outline(to, 0, 0) && origin().y() + stripTop(to) == kStripScreenTop
+                && server->isViewable(window)
+                && server->pointerPosition() == onStrip(to == Mode::Up ? kUpPointer : kDownPointer)
+                && (!server->hasWindowManager()
+                    || server->cardinalProperty(server->root(), "_NET_ACTIVE_WINDOW") == window);
+        });
     }
 };
 
@@ -225,10 +237,11 @@ void TestE2eSlopeLine::switchesKeepStripRowsAndPointOnButton()
     QTRY_COMPARE(s.server->pixel({400, 315}), kNavy);
     QVERIFY(s.server->pixel({400, 316}) != kNavy);
 
-    // Clicking the button that is down switches again, to the same place.
-    s.server->click(s.server->pointerPosition());
-    settle(100);
-    QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
+    // Clicking the button that is down switches again: nudged one pixel
+    // down first, the window goes back to top 0.
+    s.server->click(s.onStrip(kNudgeDown));
+    QVERIFY(waitUntil([&] { return s.origin() == QPoint(24, 1); }));
+    QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.origin(), QPoint(24, 0));
     QCOMPARE(s.server->pointerPosition(), QPoint(51, 324));
 
@@ -262,7 +275,7 @@ void TestE2eSlopeLine::switchesAfterDragByStripPicture()
 
     const QPoint grip2 = s.onStrip(kPicture);
     s.server->drag(grip2, grip2 + QPoint(-50, -200), 12);
-    QVERIFY(waitUntil([&] { return s.origin() == QPoint(74, 70); }));
+    QVERIFY2(waitUntil([&] { return s.origin() == QPoint(74, 70); }), qPrintable(where(s.origin())));
     QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.origin(), QPoint(74, 0));
     QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(74 + 27, 324); }));
@@ -291,8 +304,6 @@ void TestE2eSlopeLine::endKeyGivesSteepestBand()
         QVERIFY(s.switchTo(Mode::Up));
     if (clickFirst)
         s.server->click(s.onStrip(kTrackBar));
-    settle(500);
-    qDebug() << "active" << s.server->cardinalProperty(s.server->root(), "_NET_ACTIVE_WINDOW").value_or(0) << s.window << s.server->topLevelAncestor(s.window);
     s.server->tapKey(XK_End);
 
     const QRegion expected = outline(m, 1000, 0);

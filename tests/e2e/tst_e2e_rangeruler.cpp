@@ -1,0 +1,687 @@
+// rangeruler on a real X server, with no window manager and under openbox:
+// the shape the server holds as the two scroll bars move the bottom and
+// middle lines, values typed with real key events driving the Middle box,
+// the swatches, dragging by the value panel and by the stripes, nudges,
+// clicks that pass through the see-through pixels, and closing.
+
+#include <QTest>
+
+#include "artwork.h"
+#include "xharness.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kWidth = 763;
+constexpr int kMinHeight = 189;
+constexpr int kMaxHeight = 500;
+constexpr QPoint kCentred{130, 289}; // on 1024 x 768
+constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kRed = 0xffff0000;
+constexpr QRgb kBeneath = 0xff20c040;
+constexpr int kTimeoutMs = 15000;
+
+// Window-relative points on the strip's controls.
+constexpr QPoint kPanel1Face{48, 25};  // right of the nudge buttons
+constexpr QPoint kUpButton{38, 13};    // where an up nudge leaves the pointer
+constexpr QPoint kDownButton{38, 28};  // where a down nudge leaves the pointer
+constexpr QPoint kRedSwatch{45, 44};
+constexpr QPoint kBlueSwatch{34, 44};
+constexpr QPoint kStayOnTopButton{39, 61};
+constexpr QPoint kCloseButton{39, 77};
+constexpr QPoint kPanel7Face{6, 150};
+constexpr QPoint kLabel2{27, 124}; // "Middle"
+constexpr QPoint kUpperBox{28, 109};
+constexpr QPoint kMiddleBox{28, 139};
+constexpr QPoint kLowerBox{28, 168};
+constexpr QRect kUpperBoxRect{7, 100, 42, 18};
+constexpr QRect kMiddleBoxRect{7, 130, 42, 18};
+constexpr QRect kLowerBoxRect{7, 159, 42, 18};
+
+// The scroll bars in their narrow form (lefts 5 and 16, 9 wide, rows 5..85):
+// arrow buttons at both ends, the thumb below the up arrow at the minimum
+// and above the down arrow at the maximum.
+constexpr int kHeightBarX = 9;
+constexpr int kMiddleBarX = 20;
+constexpr int kUpArrowY = 11;
+constexpr int kDownArrowY = 79;
+constexpr int kThumbAtMinimumY = 30;
+constexpr int kThumbAtMaximumY = 58;
+
+// Stripe pixels that only the narrow scroll bars leave uncovered: the wide
+// ones of before the first activation span columns -5..27.
+constexpr QPoint kUncoveredByNarrowBars[] = {{2, 40}, {14, 40}, {15, 60}, {25, 40}, {27, 70}};
+
+QRegion lineRow(int row)
+{
+    return QRegion(56, row, 705, 1);
+}
+
+// Strip, top and bottom line and middle line, cut to the window's rows.
+QRegion outline(int p, int t, int windowHeight)
+{
+    const QRegion all = QRegion(0, 0, 56, p) | lineRow(0) | lineRow(p - 1) | lineRow(t);
+    return all & QRegion(0, 0, kWidth, windowHeight);
+}
+
+QRgb stripeColour(QPoint p)
+{
+    const auto style = overlay::art::stripStyle(overlay::art::Tool::RangeRuler);
+    return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
+}
+
+// How much ink covers each pixel of a value box's text, 0 to 255, whatever
+// the ink's colour: the disabled Middle box draws in grey what the others
+// draw in navy, so the same text gives nearly the same map in each.
+QImage inkMap(const QImage &box)
+{
+    const QImage inner = box.copy(box.rect().adjusted(2, 2, -2, -2)).convertToFormat(QImage::Format_RGB32);
+    const QRgb background = inner.pixel(0, 0);
+    const auto distance = [&](QRgb c) {
+        return qAbs(qRed(c) - qRed(background)) + qAbs(qGreen(c) - qGreen(background))
+            + qAbs(qBlue(c) - qBlue(background));
+    };
+    int strongest = 1;
+    for (int y = 0; y < inner.height(); ++y)
+        for (int x = 0; x < inner.width(); ++x)
+            strongest = std::max(strongest, distance(inner.pixel(x, y)));
+    QImage map(inner.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < inner.height(); ++y)
+        for (int x = 0; x < inner.width(); ++x)
+            map.scanLine(y)[x] = uchar(255 * distance(inner.pixel(x, y)) / strongest);
+    return map;
+}
+
+// The same text: the ink maps agree everywhere up to the rounding of the
+// anti-aliased edges; a different character differs by whole glyph pixels.
+bool sameText(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (qAbs(a.constScanLine(y)[x] - b.constScanLine(y)[x]) > 40)
+                return false;
+    return true;
+}
+
+// A box out of editing shows its value right-aligned, ending a few pixels
+// from the right edge; while it is edited its text starts at the left edge.
+bool showsValueRightAligned(const QImage &map)
+{
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = map.width() - 8; x < map.width(); ++x)
+            if (map.constScanLine(y)[x] > 128)
+                return true;
+    return false;
+}
+
+// Columns of a box that carry ink: a text, not a lone caret, has several.
+int inkedColumns(const QImage &map)
+{
+    int columns = 0;
+    for (int x = 0; x < map.width(); ++x) {
+        for (int y = 0; y < map.height(); ++y) {
+            if (map.constScanLine(y)[x] > 128) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+void addWindowManagerRows()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+QString where(QPoint p)
+{
+    return QStringLiteral("at %1,%2").arg(p.x()).arg(p.y());
+}
+
+// One X server (with or without openbox) and one rangeruler on it.
+struct Session {
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<App> app;
+    std::unique_ptr<WindowBeneath> beneath;
+    XWindow window = 0;
+
+    QString start(bool windowManager, const QRect &beneathRect = {})
+    {
+        if (windowManager && !XServer::openboxAvailable())
+            return QStringLiteral("skip");
+        server = std::make_unique<XServer>(XServerOptions{{1024, 768}, windowManager});
+        if (!server->start())
+            return server->errorString();
+        if (!beneathRect.isNull()) {
+            beneath = std::make_unique<WindowBeneath>(*server, beneathRect, kBeneath);
+            if (!beneath->show())
+                return QStringLiteral("window beneath did not show");
+        }
+        app = std::make_unique<App>(*server, QStringLiteral(RANGERULER_PATH));
+        if (!app->start())
+            return app->errorString();
+        window = app->waitForWindow(kTimeoutMs);
+        return window ? QString() : QStringLiteral("no shaped window: ") + app->stderrText();
+    }
+
+    QPoint origin() const { return server->rootPosition(window); }
+    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
+    void clickAt(QPoint windowPos) { server->click(at(windowPos)); }
+    QRegion shape() const { return server->boundingShape(window); }
+    int height() const { return server->geometry(window).height(); }
+    QImage grab(const QRect &windowRect) const { return server->grab(windowRect.translated(origin())); }
+    QImage textOf(const QRect &box) const { return inkMap(grab(box)); }
+
+    bool narrowBarsShown() const
+    {
+        for (QPoint p : kUncoveredByNarrowBars) {
+            if (server->pixel(at(p)) != stripeColour(p))
+                return false;
+        }
+        return true;
+    }
+    // With no window manager nothing activates the window until it is
+    // clicked; a click on Panel1's face does nothing else.
+    bool activate()
+    {
+        clickAt(kPanel1Face);
+        return waitUntil([&] { return narrowBarsShown(); });
+    }
+
+    // Waits for the outline of ruler height p and middle row t on a window
+    // of the given height; on failure says what the server holds instead.
+    QString awaitOutline(int p, int t, int windowHeight) const
+    {
+        if (waitUntil([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight); }))
+            return {};
+        QStringList rects;
+        for (const QRect &r : shape())
+            rects << QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        return QStringLiteral("expected P=%1 T=%2 in a window %3 tall; window %4 tall, shape %5")
+            .arg(p)
+            .arg(t)
+            .arg(windowHeight)
+            .arg(height())
+            .arg(rects.join(QLatin1Char(' ')));
+    }
+
+    // The middle line's row as the shape shows it: a line row that is
+    // neither the top line nor the bottom line; -1 when there is none.
+    int shownMiddleRow(int p) const
+    {
+        const QRegion lines = shape() - QRegion(0, 0, 56, height()) - lineRow(0) - lineRow(p - 1);
+        return lines.isEmpty() ? -1 : lines.boundingRect().top();
+    }
+
+    void clickHeightBar(int y) { clickAt({kHeightBarX, y}); }
+    void clickMiddleBar(int y) { clickAt({kMiddleBarX, y}); }
+};
+
+#define START_SESSION(s, ...)                                                                      \
+    do {                                                                                           \
+        const QString err = (s).start(__VA_ARGS__);                                                \
+        if (err == QLatin1String("skip"))                                                          \
+            QSKIP("openbox is not installed");                                                     \
+        QVERIFY2(err.isEmpty(), qPrintable(err));                                                  \
+    } while (false)
+
+#define VERIFY_OUTLINE(s, p, t, h)                                                                 \
+    do {                                                                                           \
+        const QString mismatch = (s).awaitOutline(p, t, h);                                        \
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));                                        \
+    } while (false)
+
+} // namespace
+
+class TestE2eRangeRuler : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startGeometryShapeAndPixels_data() { addWindowManagerRows(); }
+    void startGeometryShapeAndPixels();
+    void heightBarGrowsWindowRowByRow_data() { addWindowManagerRows(); }
+    void heightBarGrowsWindowRowByRow();
+    void heightBackTo189KeepsTallerWindow();
+    void middleBarMovesMiddleLine_data() { addWindowManagerRows(); }
+    void middleBarMovesMiddleLine();
+    void typedValuesDriveMiddleBox_data() { addWindowManagerRows(); }
+    void typedValuesDriveMiddleBox();
+    void swatchesColourAllThreeLines();
+    void valuePanelDragMovesByPointerTravel_data();
+    void valuePanelDragMovesByPointerTravel();
+    void stripeDragMovesByPointerTravel_data();
+    void stripeDragMovesByPointerTravel();
+    void pressOnLineOrValueBoxMovesNothing();
+    void nudgesMoveOnePixelWithPointerOnButton_data() { addWindowManagerRows(); }
+    void nudgesMoveOnePixelWithPointerOnButton();
+    void seeThroughPixelsPassClicks_data() { addWindowManagerRows(); }
+    void seeThroughPixelsPassClicks();
+    void stayOnTopKeepsOutlineAndNarrowBars();
+    void closeButtonExitsWithZero_data() { addWindowManagerRows(); }
+    void closeButtonExitsWithZero();
+};
+
+void TestE2eRangeRuler::startGeometryShapeAndPixels()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    QCOMPARE(s.server->geometry(s.window), QRect(kCentred, QSize(kWidth, kMinHeight)));
+    // Middle line on the top line; columns 761 and 762 are never drawn.
+    QCOMPARE(s.shape(), QRegion(0, 0, 56, 189) | lineRow(0) | lineRow(188));
+
+    for (int x : {56, 400, 760}) {
+        QTRY_COMPARE(s.server->pixel(s.at({x, 0})), kBlue);
+        QTRY_COMPARE(s.server->pixel(s.at({x, 188})), kBlue);
+    }
+    // Stripes where no control covers the picture, down to the last row.
+    for (QPoint p : {QPoint(0, 0), QPoint(3, 2), QPoint(3, 100), QPoint(1, 120), QPoint(53, 150), QPoint(55, 10),
+                     QPoint(20, 186), QPoint(55, 188), QPoint(0, 188)})
+        QVERIFY2(s.server->pixel(s.at(p)) == stripeColour(p), qPrintable(where(p)));
+}
+
+void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    if (!windowManager) {
+        // Nothing has activated the window yet: the bars keep their wide form.
+        QTRY_COMPARE(s.server->pixel(s.at({1, 120})), stripeColour({1, 120}));
+        for (QPoint p : kUncoveredByNarrowBars)
+            QVERIFY2(s.server->pixel(s.at(p)) != stripeColour(p), qPrintable(where(p)));
+    }
+    QVERIFY(s.activate());
+    const QPoint top = s.origin();
+
+    // Arrow and trough steps are one row each; the bottom line follows.
+    for (int p = 190; p <= 192; ++p) {
+        s.clickHeightBar(kDownArrowY);
+        VERIFY_OUTLINE(s, p, 0, p);
+        QTRY_COMPARE(s.server->pixel(s.at({400, p - 1})), kBlue);
+    }
+    s.clickHeightBar(kDownArrowY - 10); // trough below the thumb
+    VERIFY_OUTLINE(s, 193, 0, 193);
+    s.clickHeightBar(kUpArrowY);
+    VERIFY_OUTLINE(s, 192, 0, 192);
+    QTRY_COMPARE(s.server->pixel(s.at({400, 191})), kBlue);
+
+    // Dragging the thumb resizes at each position on the way, not only at
+    // the release.
+    const QPoint thumb = s.at({kHeightBarX, kThumbAtMinimumY});
+    s.server->movePointer(thumb);
+    s.server->pressButton();
+    for (int dy = 2; dy <= 10; dy += 2) {
+        settle(5);
+        s.server->movePointer(thumb + QPoint(0, dy));
+    }
+    QVERIFY2(waitUntil([&] {
+                 const int h = s.height();
+                 return h > 200 && h < 400 && s.shape() == outline(h, 0, h) && s.height() == h;
+             }),
+             qPrintable(QStringLiteral("height %1 mid-drag").arg(s.height())));
+    for (int dy = 20; dy <= 120; dy += 20) {
+        settle(5);
+        s.server->movePointer(thumb + QPoint(0, dy));
+    }
+    s.server->releaseButton();
+    VERIFY_OUTLINE(s, kMaxHeight, 0, kMaxHeight);
+    QCOMPARE(s.origin(), top); // grown at the bottom only
+    QTRY_COMPARE(s.server->pixel(s.at({400, 0})), kBlue);
+    for (QPoint p : {QPoint(1, 400), QPoint(53, 470), QPoint(20, 300)})
+        QVERIFY2(waitUntil([&] { return s.server->pixel(s.at(p)) == stripeColour(p); }),
+                 qPrintable(where(p) + QStringLiteral(" %1").arg(s.server->pixel(s.at(p)), 0, 16)));
+
+    // Back to the top: the window keeps the last height set above 189.
+    s.server->drag(s.at({kHeightBarX, kThumbAtMaximumY}), s.at({kHeightBarX, kThumbAtMaximumY - 120}), 6);
+    QVERIFY(waitUntil([&] { return s.shape() == outline(kMinHeight, 0, s.height()); }));
+    QVERIFY2(s.height() > kMinHeight && s.height() < kMaxHeight, qPrintable(QString::number(s.height())));
+    QCOMPARE(s.origin(), top);
+}
+
+void TestE2eRangeRuler::heightBackTo189KeepsTallerWindow()
+{
+    Session s;
+    START_SESSION(s, false);
+    QVERIFY(s.activate());
+    s.clickHeightBar(kDownArrowY);
+    VERIFY_OUTLINE(s, 190, 0, 190);
+    s.clickHeightBar(kUpArrowY);
+    // Strip and bottom line are back on 189 rows; the window stays 190 tall.
+    VERIFY_OUTLINE(s, 189, 0, 190);
+    QCOMPARE(s.server->geometry(s.window), QRect(kCentred, QSize(kWidth, 190)));
+    QTRY_COMPARE(s.server->pixel(s.at({400, 188})), kBlue);
+
+    // The middle line at its last row, 189, now shows below the bottom line.
+    s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
+    VERIFY_OUTLINE(s, 189, 189, 190);
+    QTRY_COMPARE(s.server->pixel(s.at({400, 189})), kBlue);
+    QTRY_COMPARE(s.server->pixel(s.at({400, 188})), kBlue);
+}
+
+void TestE2eRangeRuler::middleBarMovesMiddleLine()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    QVERIFY(s.activate());
+
+    for (int t = 1; t <= 3; ++t) {
+        s.clickMiddleBar(kDownArrowY);
+        VERIFY_OUTLINE(s, 189, t, 189);
+        QTRY_COMPARE(s.server->pixel(s.at({400, t})), kBlue);
+    }
+
+    // Each position reported while dragging moves the line.
+    const QPoint thumb = s.at({kMiddleBarX, kThumbAtMinimumY});
+    s.server->movePointer(thumb);
+    s.server->pressButton();
+    for (int dy = 2; dy <= 10; dy += 2) {
+        settle(5);
+        s.server->movePointer(thumb + QPoint(0, dy));
+    }
+    QVERIFY2(waitUntil([&] {
+                 const int t = s.shownMiddleRow(189);
+                 return t > 10 && t < 150 && s.shape() == outline(189, t, 189);
+             }),
+             qPrintable(QStringLiteral("middle row %1 mid-drag").arg(s.shownMiddleRow(189))));
+    for (int dy = 30; dy <= 110; dy += 40) {
+        settle(5);
+        s.server->movePointer(thumb + QPoint(0, dy));
+    }
+    s.server->releaseButton();
+
+    // At the end, row 189 = P lies below the window: not in the shape.
+    VERIFY_OUTLINE(s, 189, 189, 189);
+    s.clickMiddleBar(kUpArrowY); // onto the bottom line
+    VERIFY_OUTLINE(s, 189, 188, 189);
+    s.clickMiddleBar(kUpArrowY);
+    VERIFY_OUTLINE(s, 189, 187, 189);
+    QTRY_COMPARE(s.server->pixel(s.at({600, 187})), kBlue);
+    QCOMPARE(s.server->geometry(s.window).size(), QSize(kWidth, kMinHeight));
+}
+
+void TestE2eRangeRuler::typedValuesDriveMiddleBox()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    QVERIFY(s.activate());
+    const QImage zeroShown = s.grab(kMiddleBoxRect);
+    const QImage zeroText = inkMap(zeroShown);
+    QVERIFY(showsValueRightAligned(zeroText));
+    QVERIFY(sameText(s.textOf(kUpperBoxRect), zeroText)); // all three start at 0
+
+    // Real key events into the boxes; the pointer stays on the box typed into.
+    s.clickAt(kUpperBox);
+    s.server->typeText(QStringLiteral("120"));
+    // Being edited, the box shows the typed text from its left edge.
+    QVERIFY(waitUntil([&] {
+        const QImage upper = s.textOf(kUpperBoxRect);
+        return inkedColumns(upper) >= 8 && !showsValueRightAligned(upper);
+    }));
+    s.clickAt(kLowerBox);
+    s.server->typeText(QStringLiteral("100"));
+    s.server->tapKey(XK_Tab); // on to the blue swatch: both boxes show their values
+    QVERIFY(waitUntil([&] {
+        const QImage upper = s.textOf(kUpperBoxRect);
+        const QImage lower = s.textOf(kLowerBoxRect);
+        return showsValueRightAligned(upper) && showsValueRightAligned(lower) && !sameText(upper, zeroText)
+            && !sameText(lower, zeroText) && !sameText(upper, lower);
+    }));
+    const QImage upperText = s.textOf(kUpperBoxRect);
+    const QImage lowerText = s.textOf(kLowerBoxRect);
+    QCOMPARE(s.grab(kMiddleBoxRect), zeroShown); // typing reset it, nothing computed
+
+    // One row down: neither the Upper nor the Lower value nor 0.
+    s.clickMiddleBar(kDownArrowY);
+    QVERIFY(waitUntil([&] {
+        const QImage middle = s.textOf(kMiddleBoxRect);
+        return !sameText(middle, zeroText) && !sameText(middle, upperText) && !sameText(middle, lowerText);
+    }));
+    // On the top line the Middle box shows the Upper value.
+    s.clickMiddleBar(kUpArrowY);
+    QVERIFY(waitUntil([&] { return sameText(s.textOf(kMiddleBoxRect), upperText); }));
+    // One row below the bottom line, T = P, it shows the Lower value.
+    s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
+    VERIFY_OUTLINE(s, 189, 189, 189);
+    QVERIFY(waitUntil([&] { return sameText(s.textOf(kMiddleBoxRect), lowerText); }));
+
+    // A change of the ruler height resets the Middle box...
+    s.clickHeightBar(kDownArrowY);
+    VERIFY_OUTLINE(s, 190, 189, 190);
+    QVERIFY(waitUntil([&] { return s.grab(kMiddleBoxRect) == zeroShown; }));
+    s.clickMiddleBar(kDownArrowY);
+    VERIFY_OUTLINE(s, 190, 190, 190);
+    QVERIFY(waitUntil([&] { return sameText(s.textOf(kMiddleBoxRect), lowerText); }));
+    // ...except when lowering it pulls the middle line up with it: then the
+    // value is computed again, and the line at row 189 shows in the window
+    // that stays 190 tall.
+    s.clickHeightBar(kUpArrowY);
+    VERIFY_OUTLINE(s, 189, 189, 190);
+    QTRY_COMPARE(s.server->pixel(s.at({400, 189})), kBlue);
+    settle(200);
+    QVERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
+
+    // One more digit in the Upper box sets the Middle box to 0 at once.
+    s.clickAt(kUpperBox);
+    s.server->tapKey(XK_End);
+    s.server->typeText(QStringLiteral("5"));
+    QVERIFY(waitUntil([&] { return s.grab(kMiddleBoxRect) == zeroShown; }));
+    QVERIFY(s.app->isRunning());
+}
+
+void TestE2eRangeRuler::swatchesColourAllThreeLines()
+{
+    Session s;
+    START_SESSION(s, false);
+    QVERIFY(s.activate());
+    s.clickMiddleBar(kDownArrowY);
+    s.clickMiddleBar(kDownArrowY);
+    VERIFY_OUTLINE(s, 189, 2, 189);
+
+    s.clickAt(kRedSwatch);
+    for (int row : {0, 2, 188})
+        for (int x : {56, 400, 760})
+            QTRY_COMPARE(s.server->pixel(s.at({x, row})), kRed);
+    QCOMPARE(s.shape(), outline(189, 2, 189));
+
+    s.clickAt(kBlueSwatch);
+    for (int row : {0, 2, 188})
+        QTRY_COMPARE(s.server->pixel(s.at({300, row})), kBlue);
+
+    // Coloured while hidden below the window, red once moved into sight.
+    s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
+    VERIFY_OUTLINE(s, 189, 189, 189);
+    s.clickAt(kRedSwatch);
+    QTRY_COMPARE(s.server->pixel(s.at({300, 188})), kRed);
+    s.clickMiddleBar(kUpArrowY);
+    s.clickMiddleBar(kUpArrowY);
+    VERIFY_OUTLINE(s, 189, 187, 189);
+    QTRY_COMPARE(s.server->pixel(s.at({300, 187})), kRed);
+    QTRY_COMPARE(s.server->pixel(s.at({300, 0})), kRed);
+}
+
+void TestE2eRangeRuler::valuePanelDragMovesByPointerTravel_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<int>("button");
+    QTest::newRow("panel face, right button") << false << kPanel7Face << 3;
+    QTest::newRow("panel face, right button, openbox") << true << kPanel7Face << 3;
+    QTest::newRow("label, left button") << false << kLabel2 << 1;
+    QTest::newRow("label, middle button, openbox") << true << kLabel2 << 2;
+}
+
+void TestE2eRangeRuler::valuePanelDragMovesByPointerTravel()
+{
+    QFETCH(bool, windowManager);
+    QFETCH(QPoint, from);
+    QFETCH(int, button);
+    Session s;
+    START_SESSION(s, windowManager);
+    const QPoint start = s.origin();
+    const QPoint travel(-70, 55);
+    s.server->drag(s.at(from), s.at(from) + travel, 12, button);
+    QVERIFY2(waitUntil([&] { return s.origin() == start + travel; }), qPrintable(where(s.origin())));
+    // The drag ended with the release.
+    s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
+    settle(200);
+    QCOMPARE(s.origin(), start + travel);
+    QCOMPARE(s.shape(), outline(189, 0, 189));
+}
+
+void TestE2eRangeRuler::stripeDragMovesByPointerTravel_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<QPoint>("from");
+    QTest::newRow("left border") << false << QPoint(1, 120);
+    QTest::newRow("right border, openbox") << true << QPoint(53, 150);
+    QTest::newRow("below the value panel") << false << QPoint(30, 187);
+}
+
+void TestE2eRangeRuler::stripeDragMovesByPointerTravel()
+{
+    QFETCH(bool, windowManager);
+    QFETCH(QPoint, from);
+    Session s;
+    START_SESSION(s, windowManager);
+    QTRY_COMPARE(s.server->pixel(s.at(from)), stripeColour(from));
+    const QPoint start = s.origin();
+    const QPoint travel(85, -60);
+    s.server->drag(s.at(from), s.at(from) + travel, 12);
+    QVERIFY2(waitUntil([&] { return s.origin() == start + travel; }), qPrintable(where(s.origin())));
+    s.server->movePointer(s.server->pointerPosition() + QPoint(-30, 30));
+    settle(200);
+    QCOMPARE(s.origin(), start + travel);
+}
+
+void TestE2eRangeRuler::pressOnLineOrValueBoxMovesNothing()
+{
+    Session s;
+    START_SESSION(s, false);
+    QVERIFY(s.activate());
+    const QPoint start = s.origin();
+    // Only the left button on the boxes: the right one opens their menu.
+    const QList<QPair<QPoint, int>> presses{{{400, 0}, 1}, {{400, 0}, 3}, {{700, 188}, 1}, {{700, 188}, 3},
+                                            {kPanel1Face, 1}, {kPanel1Face, 3}, {kUpperBox, 1},
+                                            {kLowerBox, 1}, {kMiddleBox, 1}, {kMiddleBox, 3}};
+    for (const auto &[p, button] : presses) {
+        s.server->drag(s.at(p), s.at(p) + QPoint(40, 40), 6, button);
+        settle(50);
+        QVERIFY2(s.origin() == start, qPrintable(where(p) + QStringLiteral(" button %1").arg(button)));
+    }
+    QVERIFY(s.app->isRunning());
+}
+
+void TestE2eRangeRuler::nudgesMoveOnePixelWithPointerOnButton()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    const QPoint start = s.origin();
+
+    // Each click where the last one left the pointer.
+    s.server->movePointer(s.at(kUpButton));
+    for (int i = 1; i <= 3; ++i) {
+        s.server->click(s.server->pointerPosition());
+        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
+        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kUpButton); }));
+    }
+    s.server->movePointer(s.at(kDownButton));
+    for (int i = 2; i >= -1; --i) {
+        s.server->click(s.server->pointerPosition());
+        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
+        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kDownButton); }));
+    }
+    QCOMPARE(s.origin().x(), start.x());
+    QCOMPARE(s.shape(), outline(189, 0, 189));
+}
+
+void TestE2eRangeRuler::seeThroughPixelsPassClicks()
+{
+    QFETCH(bool, windowManager);
+    const QRect beneathRect(100, 250, 850, 300); // overhangs the ruler on every side
+    Session s;
+    START_SESSION(s, windowManager, beneathRect);
+
+    const auto clickThrough = [&](QPoint p) {
+        const qsizetype before = s.beneath->presses().size();
+        s.clickAt(p);
+        const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
+        // A window manager raises the window clicked; put it back beneath.
+        s.beneath->stackBelow(s.window);
+        return arrived;
+    };
+    for (QPoint p : {QPoint(300, 40), QPoint(761, 0), QPoint(762, 0), QPoint(762, 188), QPoint(400, 1),
+                     QPoint(56, 187), QPoint(500, 50)}) {
+        QVERIFY2(clickThrough(p), qPrintable(where(p)));
+        QCOMPARE(s.beneath->presses().last().rootPos, s.at(p));
+        QCOMPARE(s.beneath->presses().last().windowPos, s.at(p) - beneathRect.topLeft());
+    }
+
+    // The lines take their clicks, the middle one where it has moved to.
+    QVERIFY(s.activate());
+    for (int i = 0; i < 3; ++i)
+        s.clickMiddleBar(kDownArrowY);
+    VERIFY_OUTLINE(s, 189, 3, 189);
+    const qsizetype before = s.beneath->presses().size();
+    for (QPoint p : {QPoint(400, 0), QPoint(56, 188), QPoint(760, 188), QPoint(500, 3), QPoint(760, 3)})
+        s.clickAt(p);
+    settle(200);
+    QCOMPARE(s.beneath->presses().size(), before);
+    // The line is one row: the rows beside it let clicks through.
+    QVERIFY(clickThrough({500, 2}));
+    QVERIFY(clickThrough({500, 4}));
+}
+
+void TestE2eRangeRuler::stayOnTopKeepsOutlineAndNarrowBars()
+{
+    Session s;
+    START_SESSION(s, true);
+    QVERIFY(s.activate());
+    s.clickHeightBar(kDownArrowY);
+    s.clickHeightBar(kDownArrowY);
+    s.clickMiddleBar(kDownArrowY);
+    s.clickMiddleBar(kDownArrowY);
+    VERIFY_OUTLINE(s, 191, 2, 191);
+    const QPoint start = s.origin();
+    const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
+
+    s.clickAt(kStayOnTopButton);
+    QVERIFY(waitUntil([&] { return s.server->netWmState(s.window).contains(above); }));
+    VERIFY_OUTLINE(s, 191, 2, 191);
+    QCOMPARE(s.origin(), start);
+    QVERIFY(waitUntil([&] { return s.narrowBarsShown(); }));
+    QTRY_COMPARE(s.server->pixel(s.at({300, 2})), kBlue);
+
+    s.clickAt(kStayOnTopButton);
+    QVERIFY(waitUntil([&] { return !s.server->netWmState(s.window).contains(above); }));
+    VERIFY_OUTLINE(s, 191, 2, 191);
+    QCOMPARE(s.origin(), start);
+    QVERIFY(s.narrowBarsShown());
+}
+
+void TestE2eRangeRuler::closeButtonExitsWithZero()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager);
+    s.clickAt(kCloseButton);
+    QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+    QVERIFY(!s.app->crashed());
+}
+
+QTEST_GUILESS_MAIN(TestE2eRangeRuler)
+#include "tst_e2e_rangeruler.moc"
