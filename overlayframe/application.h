@@ -11,7 +11,7 @@
 namespace overlay {
 
 // The program file's name without directory and extension, every character
-// after the first in lower case: "/usr/bin/guideline" gives "Guideline".
+// after the first in lower case: "/usr/bin/RangeRuler" gives "Rangeruler".
 QString applicationTitle(const QString &programPath);
 
 // Top-left corner that centres a window on the desktop, never negative.

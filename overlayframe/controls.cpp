@@ -137,7 +137,12 @@ void SpeedButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const bool sunken = isDown() || isChecked();
-    p.fillRect(rect(), sunken ? kLight : buttonFaceColour());
+    p.fillRect(rect(), buttonFaceColour());
+    if (isChecked() && !isDown()) {
+        // A button that stays down shows a dithered face, so it reads as
+        // latched rather than merely pressed.
+        p.fillRect(rect(), QBrush(kHighlight, Qt::Dense4Pattern));
+    }
     drawButtonFrame(p, rect(), sunken);
     p.setPen(QColor(0, 0, 255));
     p.setFont(font());

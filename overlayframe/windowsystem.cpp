@@ -88,7 +88,12 @@ void flush()
 
 void setWindowRegion(QWidget *window, const QRegion &region)
 {
+    const QRegion before = window->mask();
     window->setMask(region);
+    // Qt paints only inside the mask, so what was outside it holds stale
+    // pixels (a colour changed since, say); paint what has just come into view.
+    if (!before.isEmpty())
+        window->update(region.subtracted(before));
     // Outside the handling of an X input event the request can wait in Qt's
     // buffer until some other event arrives, leaving the old shape on screen.
     flush();

@@ -79,7 +79,11 @@ overlay::Label *makeLabel(QWidget *parent, const QString &caption, const Box &bo
 {
     auto *label = new overlay::Label(parent, caption);
     place(label, box);
-    label->setFont(overlay::pixelFont(QStringLiteral("Small Fonts"), 9));
+    QFont font = overlay::pixelFont(QStringLiteral("Small Fonts"), 9);
+    // The captions were laid out for a narrow bitmap face; common scalable
+    // faces need narrowing to fit the label widths.
+    font.setStretch(80);
+    label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, kNavy);
     label->setPalette(pal);

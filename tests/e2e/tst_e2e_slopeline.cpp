@@ -361,9 +361,17 @@ void TestE2eSlopeLine::redSwatchColoursOnlyTheLine()
     QCOMPARE(s.server->grab(strip), before);
     QCOMPARE(s.shape(), outline(Mode::Down, 0, 0));
 
+    // Rows the heavier line brings into view take the colour too.
+    s.server->click(s.onStrip(kWeightButton));
+    QVERIFY(s.shapeIs(outline(Mode::Down, 0, 1)));
+    QTRY_COMPARE(s.server->pixel(s.at({400, 47})), kRed);
+    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kRed);
+    const QImage withWeight2 = s.server->grab(strip);
+
     s.server->click(s.onStrip(kBlueSwatch));
     QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kBlue);
-    QCOMPARE(s.server->grab(strip), before);
+    QTRY_COMPARE(s.server->pixel(s.at({400, 47})), kBlue);
+    QCOMPARE(s.server->grab(strip), withWeight2);
 }
 
 void TestE2eSlopeLine::nudgesPlacePointerBeforeMoving_data()

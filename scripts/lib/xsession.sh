@@ -1,0 +1,83 @@
+# shellcheck shell=bash
+# Helpers for scripts that drive the real programs on a private X server:
+# sourced by scripts/checkpackage.sh and scripts/screenshots.sh.
+# Needs xvfb and xdotool (scripts/deps.sh test).
+
+x_scratch=$(mktemp -d)
+
+# Ends what this shell started in the background and still runs (the X
+# server, programs), and removes the scratch files.
+x_cleanup() {
+  local pids
+  pids=$(jobs -pr)
+  if [[ -n $pids ]]; then
+    # shellcheck disable=SC2086
+    kill $pids 2>/dev/null || true
+    wait 2>/dev/null || true
+  fi
+  rm -rf "$x_scratch"
+}
+
+# Starts a fresh Xvfb of the given size on a free display and exports DISPLAY
+# and a private XDG_RUNTIME_DIR. The server's pid is in x_server_pid.
+x_start_server() {
+  local size=${1:-1024x768} fdfile
+  fdfile=$(mktemp -p "$x_scratch")
+  Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp 5>"$fdfile" 2>"$x_scratch/xvfb.log" &
+  x_server_pid=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if [[ -s $fdfile ]]; then
+      DISPLAY=":$(head -n1 "$fdfile")"
+      XDG_RUNTIME_DIR="$x_scratch/runtime"
+      export DISPLAY XDG_RUNTIME_DIR
+      mkdir -m 0700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
+      return 0
+    fi
+    kill -0 "$x_server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xvfb did not start:" >&2
+  cat "$x_scratch/xvfb.log" >&2
+  return 1
+}
+
+x_stop_server() {
+  kill "$x_server_pid" 2>/dev/null || true
+  wait "$x_server_pid" 2>/dev/null || true
+}
+
+# The first viewable window of a process (by _NET_WM_PID); fails after 15 s.
+x_window_of() {
+  timeout 15 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n1
+}
+
+# Sets X and Y (root position) and WIDTH and HEIGHT of a window.
+x_geometry() {
+  local out
+  out=$(xdotool getwindowgeometry --shell "$1") || return 1
+  eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9-]+$' <<<"$out")"
+}
+
+# Clicks the left button at a root position.
+x_click() {
+  xdotool mousemove --sync "$1" "$2" click 1
+}
+
+# Waits up to $2 seconds (default 10) for a child process to end and prints
+# its exit code; prints "timeout" and kills it if it does not end.
+x_wait_exit() {
+  local pid=$1 limit=${2:-10} i rc
+  for ((i = 0; i < limit * 10; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      rc=0
+      wait "$pid" || rc=$?
+      echo "$rc"
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo timeout
+}
