@@ -30,11 +30,15 @@ CurrencyEdit::CurrencyEdit(QWidget *parent, SettingsProvider settings)
     f.setPixelSize(kFontPixels);
     setFont(f);
 
-    // The disabled text colour stays the style's grey.
+    // Disabled, the box shows its value in the classic grey-text colour,
+    // darker than the style's own so that the Middle value stays readable
+    // on the pale yellow.
     QPalette pal = palette();
     pal.setColor(QPalette::Base, kBoxColour);
     pal.setColor(QPalette::Active, QPalette::Text, kTextColour);
     pal.setColor(QPalette::Inactive, QPalette::Text, kTextColour);
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    pal.setColor(QPalette::Disabled, QPalette::Base, kBoxColour);
     setPalette(pal);
     setAutoFillBackground(true);
 
