@@ -4,11 +4,14 @@
 //
 // Up and Down move the window by one pixel and toggle the line between one
 // and two rows, so every key gives the server a new position and a new shape,
-// as a nudge in the tools does.
+// as a nudge in the tools does. Started with --reshape-on-click, a mouse press
+// toggles the line too: the reference for a click that reshapes a tool (a
+// scroll bar arrow in rangeruler). Without it, clicks do nothing.
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -39,8 +42,9 @@ void flushToServer()
 class BareWindow : public QWidget
 {
 public:
-    BareWindow()
+    explicit BareWindow(bool reshapeOnClick)
         : QWidget(nullptr, Qt::FramelessWindowHint)
+        , m_reshapeOnClick(reshapeOnClick)
     {
         setWindowTitle(QStringLiteral("barewindow"));
         setFixedSize(kWidth, kHeight);
@@ -65,17 +69,32 @@ protected:
             return;
         }
         move(x(), y() + step);
+        toggleLine();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!m_reshapeOnClick) {
+            QWidget::mousePressEvent(event);
+            return;
+        }
+        toggleLine();
+    }
+
+private:
+    void toggleLine()
+    {
         m_lineRows = m_lineRows == 1 ? 2 : 1;
         applyShape();
     }
 
-private:
     void applyShape()
     {
         setMask(QRegion(kStrip) | QRegion(kLineLeft, 0, kLineWidth, m_lineRows));
         flushToServer();
     }
 
+    bool m_reshapeOnClick = false;
     int m_lineRows = 1;
 };
 
@@ -87,7 +106,7 @@ int main(int argc, char *argv[])
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
 
-    BareWindow window;
+    BareWindow window(QApplication::arguments().contains(QStringLiteral("--reshape-on-click")));
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     window.move(std::max(0, (desktop.width() - kWidth) / 2), std::max(0, (desktop.height() - kHeight) / 2));
     window.show();

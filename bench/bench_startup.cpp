@@ -1,0 +1,231 @@
+// bench_startup: start-up time, memory and idle cost of each tool against
+// the bare reference window, started in turn on one Xvfb (bare, guideline,
+// rangeruler, slopeline, bare, ...). Per start:
+//   - start to first paint: from just before the process is spawned until a
+//     pixel of the window's line shows the line's colour on the server;
+//   - PSS half a second after that (/proc/PID/smaps_rollup), and the part of
+//     it in mapped font files and font caches (/proc/PID/smaps), and the USS
+//     (private pages only, which other processes cannot change);
+//   - over the next two idle seconds, CPU time (utime + stime) and
+//     context switches of all threads (each wake-up of a sleeping thread
+//     counts one).
+//
+//     bench_startup [rounds]
+
+#include "benchcommon.h"
+#include "xharness.h"
+#include "xprobe.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kDefaultRounds = 10;
+constexpr milliseconds kPollPause(1);
+constexpr milliseconds kPaintTimeout(15000);
+constexpr milliseconds kSettle(500);
+constexpr milliseconds kIdle(2000);
+
+// Mapped font files and fontconfig's caches: a window that shows text maps
+// them, the bare window never does.
+const std::vector<std::string> kFontFiles = {"/usr/share/fonts/", "/fontconfig/"};
+
+constexpr double kStartTarget = 1.15;
+constexpr double kPssTarget = 1.2;
+
+struct Subject {
+    const char *name = nullptr;
+    const char *program = nullptr;
+    // A pixel of the window's line on the 1024 x 768 screen, in root
+    // coordinates, and its colour. The bare window, guideline and rangeruler
+    // are centred; slopeline starts at (24, 270).
+    int probeX = 0;
+    int probeY = 0;
+    std::uint32_t colour = 0;
+
+    std::vector<double> startMs;
+    std::vector<double> pssKiB;
+    std::vector<double> fontPssKiB;
+    std::vector<double> ussKiB;
+    std::vector<double> idleTicks;
+    std::vector<double> idleSwitches;
+    int failures = 0;
+};
+
+Subject subject(const char *name, const char *program, int probeX, int probeY, std::uint32_t colour)
+{
+    Subject s;
+    s.name = name;
+    s.program = program;
+    s.probeX = probeX;
+    s.probeY = probeY;
+    s.colour = colour;
+    return s;
+}
+
+void pause(milliseconds ms)
+{
+    std::this_thread::sleep_for(ms);
+}
+
+bool runOnce(e2e::XServer &server, bench::XProbe &probe, Subject &s, bool record)
+{
+    e2e::App app(server, QString::fromLatin1(s.program));
+    const auto start = bench::Clock::now();
+    if (!app.start()) {
+        std::fprintf(stderr, "%s: %s\n", s.name, qPrintable(app.errorString()));
+        return false;
+    }
+    bool painted = false;
+    while (bench::Clock::now() - start < kPaintTimeout) {
+        if (probe.pixel(s.probeX, s.probeY) == s.colour) {
+            painted = true;
+            break;
+        }
+        pause(kPollPause);
+    }
+    const double startMs = std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count();
+    if (!painted) {
+        std::fprintf(stderr, "%s: the line never showed its colour\n", s.name);
+        return false;
+    }
+
+    pause(kSettle);
+    const qint64 pid = app.pid();
+    const auto pss = bench::pssKiB(pid);
+    const auto fontPss = bench::pssOfFilesKiB(pid, kFontFiles);
+    const auto uss = bench::ussKiB(pid);
+    const auto ticks0 = bench::cpuTicks(pid);
+    const auto switches0 = bench::contextSwitches(pid);
+    pause(kIdle);
+    const auto ticks1 = bench::cpuTicks(pid);
+    const auto switches1 = bench::contextSwitches(pid);
+    app.kill();
+    // The next program may probe the same pixel: wait until this window is
+    // gone from the screen.
+    const auto gone = bench::Clock::now();
+    while (probe.pixel(s.probeX, s.probeY) == s.colour && bench::Clock::now() - gone < milliseconds(3000))
+        pause(kPollPause);
+
+    if (!pss || !fontPss || !uss || !ticks0 || !ticks1 || !switches0 || !switches1) {
+        std::fprintf(stderr, "%s: cannot read /proc for pid %lld\n", s.name, static_cast<long long>(pid));
+        return false;
+    }
+    if (record) {
+        s.startMs.push_back(startMs);
+        s.pssKiB.push_back(static_cast<double>(*pss));
+        s.fontPssKiB.push_back(static_cast<double>(*fontPss));
+        s.ussKiB.push_back(static_cast<double>(*uss));
+        s.idleTicks.push_back(static_cast<double>(*ticks1 - *ticks0));
+        s.idleSwitches.push_back(static_cast<double>(*switches1 - *switches0));
+    }
+    std::printf("  %-11s start %7.1f ms  PSS %5.1f MiB (fonts %3.1f)  USS %5.1f MiB  idle CPU %lld ticks  "
+                "idle wake-ups %lld%s\n",
+                s.name, startMs, static_cast<double>(*pss) / 1024.0, static_cast<double>(*fontPss) / 1024.0,
+                static_cast<double>(*uss) / 1024.0, *ticks1 - *ticks0, *switches1 - *switches0,
+                record ? "" : "  (warm-up)");
+    std::fflush(stdout);
+    return true;
+}
+
+// The median of the per-round ratios a[i] / b[i].
+double medianRatio(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        r.push_back(a[i] / b[i]);
+    return bench::median(r);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+
+    e2e::XServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "bench_startup: cannot start Xvfb: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    bench::XProbe probe(server.displayName().toStdString());
+    if (!probe.ok()) {
+        std::fprintf(stderr, "bench_startup: cannot open the probe connection\n");
+        return 1;
+    }
+
+    std::vector<Subject> subjects = {
+        subject("barewindow", BAREWINDOW_PATH, 178 + 100, 345, 0x0000ff),
+        subject("guideline", GUIDELINE_PATH, 178 + 100, 345, 0x0000ff),
+        subject("rangeruler", RANGERULER_PATH, 130 + 100, 289, 0x0000ff),
+        subject("slopeline", SLOPELINE_PATH, 24 + 100, 270 + 46, 0x000080),
+    };
+
+    std::printf("\n== bench_startup: %d rounds, programs in turn on one Xvfb (first round is warm-up) ==\n",
+                rounds);
+    for (int r = 0; r <= rounds; ++r) {
+        for (Subject &s : subjects) {
+            if (!runOnce(server, probe, s, r > 0))
+                ++s.failures;
+        }
+    }
+
+    const Subject &bare = subjects.front();
+    const double tick = 1000.0 / static_cast<double>(bench::ticksPerSecond());
+    std::printf("\n  %-11s %16s %14s %16s %18s\n", "program", "start (median)", "PSS (median)", "idle CPU (max)",
+                "idle wake-ups (max)");
+    for (const Subject &s : subjects) {
+        const double maxTicks = s.idleTicks.empty() ? 0 : *std::max_element(s.idleTicks.begin(), s.idleTicks.end());
+        const double maxSwitches =
+            s.idleSwitches.empty() ? 0 : *std::max_element(s.idleSwitches.begin(), s.idleSwitches.end());
+        std::printf("  %-11s %13.1f ms %10.1f MiB %13.0f ms %18.0f\n", s.name, bench::median(s.startMs),
+                    bench::median(s.pssKiB) / 1024.0, maxTicks * tick, maxSwitches);
+    }
+
+    const std::string name = "startup";
+    bench::info(name, "barewindow start to first paint (reference)", bench::fixed(bench::median(bare.startMs), 1) + " ms");
+    bench::info(name, "barewindow PSS (reference)", bench::fixed(bench::median(bare.pssKiB) / 1024.0, 1) + " MiB");
+    for (std::size_t i = 1; i < subjects.size(); ++i) {
+        const Subject &s = subjects[i];
+        const std::string tool = s.name;
+        const bool complete = s.failures == 0 && bare.failures == 0;
+        const double startRatio = medianRatio(s.startMs, bare.startMs);
+        const double pssRatio = medianRatio(s.pssKiB, bare.pssKiB);
+        bench::info(name, tool + " start to first paint", bench::fixed(bench::median(s.startMs), 1) + " ms");
+        bench::summary(name, tool + " start to first paint / barewindow", bench::fixed(startRatio, 2) + "x",
+                       "<= " + bench::fixed(kStartTarget, 2) + "x", complete && startRatio <= kStartTarget);
+        bench::info(name, tool + " PSS", bench::fixed(bench::median(s.pssKiB) / 1024.0, 1) + " MiB");
+        bench::summary(name, tool + " PSS / barewindow", bench::fixed(pssRatio, 2) + "x",
+                       "<= " + bench::fixed(kPssTarget, 2) + "x", complete && pssRatio <= kPssTarget);
+        std::vector<double> withoutFonts;
+        for (std::size_t k = 0; k < s.pssKiB.size(); ++k)
+            withoutFonts.push_back(s.pssKiB[k] - s.fontPssKiB[k]);
+        bench::info(name, tool + " PSS in font files and caches",
+                    bench::fixed(bench::median(s.fontPssKiB) / 1024.0, 1) + " MiB");
+        bench::info(name, tool + " PSS less fonts / barewindow",
+                    bench::fixed(medianRatio(withoutFonts, bare.pssKiB), 2) + "x");
+        bench::info(name, tool + " USS / barewindow",
+                    bench::fixed(bench::median(s.ussKiB) / 1024.0, 1) + " MiB vs "
+                        + bench::fixed(bench::median(bare.ussKiB) / 1024.0, 1) + " MiB: "
+                        + bench::fixed(medianRatio(s.ussKiB, bare.ussKiB), 2) + "x");
+    }
+    for (const Subject &s : subjects) {
+        const double ticks = s.idleTicks.empty() ? 0 : *std::max_element(s.idleTicks.begin(), s.idleTicks.end());
+        const double wakeUps =
+            s.idleSwitches.empty() ? 0 : *std::max_element(s.idleSwitches.begin(), s.idleSwitches.end());
+        bench::summary(name, std::string(s.name) + " CPU over 2 s idle (worst start)",
+                       bench::fixed(ticks * tick, 0) + " ms", "0 ms", s.failures == 0 && ticks == 0);
+        bench::summary(name, std::string(s.name) + " wake-ups over 2 s idle (worst start)", bench::fixed(wakeUps, 0),
+                       "0", s.failures == 0 && wakeUps == 0);
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs every benchmark, each on its own private
+# Xvfb, then prints one table of the figures against their targets.
+#
+#   bench/run.sh [--no-build]
+#
+# Environment: BENCH_JOBS (build jobs, default 2), STARTUP_ROUNDS (default
+# 10), LATENCY_ROUNDS (default 15).
+#
+# A MISS is reported, not turned into a failure: timings on a shared machine
+# vary, and a person should look at them. The exit code is 0 unless the build
+# fails or a benchmark program cannot run at all.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+cd "$root"
+
+if [[ "${1:-}" != --no-build ]]; then
+  # The packaging script configures this same directory without benchmarks.
+  cmake --preset release -DOVERLAY_BUILD_BENCH=ON
+  cmake --build --preset release --parallel "${BENCH_JOBS:-2}" \
+    --target bench_outline bench_startup bench_latency
+fi
+
+bin="$root/build/release/bench"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+broken=()
+run() {
+  local name=$1
+  shift
+  if ! "$bin/$name" "$@" | tee -a "$log"; then
+    broken+=("$name")
+  fi
+}
+
+# Outline rebuilds first, on a quiet machine; start-up last, since its
+# figures depend on the page cache the others warm.
+run bench_outline
+run bench_latency "${LATENCY_ROUNDS:-15}"
+run bench_startup "${STARTUP_ROUNDS:-10}"
+
+echo
+echo "== Summary =="
+awk -F'|' '
+  $1 == "SUMMARY" || $1 == "INFO" {
+    n++
+    bench[n] = $2; measure[n] = $3; value[n] = $4
+    if ($1 == "SUMMARY") { target[n] = $5; result[n] = $6 } else { target[n] = "-"; result[n] = "" }
+    if (length($2) > wb) wb = length($2)
+    if (length($3) > wm) wm = length($3)
+    if (length(value[n]) > wv) wv = length(value[n])
+    if (length(target[n]) > wt) wt = length(target[n])
+    if (result[n] == "PASS") pass++
+    if (result[n] == "MISS") miss++
+  }
+  END {
+    fmt = "%-" wb "s  %-" wm "s  %-" wv "s  %-" wt "s  %s\n"
+    printf fmt, "bench", "measure", "value", "target", "result"
+    for (i = 1; i <= n; i++) printf fmt, bench[i], measure[i], value[i], target[i], result[i]
+    printf "\n%d PASS, %d MISS\n", pass, miss
+  }' "$log"
+
+if ((${#broken[@]})); then
+  echo "Benchmarks that could not run: ${broken[*]}" >&2
+  exit 1
+fi
+exit 0
