@@ -17,7 +17,6 @@ root=$(dirname "$here")
 cd "$root"
 
 if [[ "${1:-}" != --no-build ]]; then
-  # The packaging script configures this same directory without benchmarks.
   cmake --preset release -DOVERLAY_BUILD_BENCH=ON
   cmake --build --preset release --parallel "${BENCH_JOBS:-2}" \
     --target bench_outline bench_startup bench_latency

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "pixelfont.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -130,7 +132,6 @@ SpeedButton::SpeedButton(QWidget *parent, const QString &caption) : QAbstractBut
     setText(caption);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(pixelFont(QStringLiteral("Small Fonts"), 8));
 }
 
 void SpeedButton::paintEvent(QPaintEvent *)
@@ -144,9 +145,19 @@ void SpeedButton::paintEvent(QPaintEvent *)
         p.fillRect(rect(), QBrush(kHighlight, Qt::Dense4Pattern));
     }
     drawButtonFrame(p, rect(), sunken);
-    p.setPen(QColor(0, 0, 255));
-    p.setFont(font());
-    p.drawText(rect().translated(sunken ? 1 : 0, sunken ? 1 : 0), Qt::AlignCenter, text());
+    // The small caption face is a bitmap one: drawn from our own pixel maps,
+    // centred, one pixel right and down while the button is down.
+    const QColor blue(0, 0, 255);
+    const int shift = sunken ? 1 : 0;
+    if (pixelfont::canDraw(text())) {
+        const QPoint at((width() - pixelfont::textWidth(text())) / 2 + shift,
+                        (height() - pixelfont::kBaseline - 1) / 2 + shift);
+        pixelfont::drawText(p, at, text(), blue);
+    } else {
+        p.setPen(blue);
+        p.setFont(pixelFont(QStringLiteral("Small Fonts"), 8));
+        p.drawText(rect().translated(shift, shift), Qt::AlignCenter, text());
+    }
 }
 
 PictureBox::PictureBox(QWidget *parent, QImage picture) : QWidget(parent), m_picture(std::move(picture))
