@@ -1,6 +1,7 @@
 #pragma once
 
 #include "artwork.h"
+#include "geometry.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -15,6 +16,15 @@
 namespace overlay {
 
 QFont pixelFont(const QString &family, int pixelHeight);
+
+// Puts a control at its layout box and gives it its layout name.
+template <typename W>
+W *place(W *widget, const char *name, const Box &box)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(box.x, box.y, box.w, box.h);
+    return widget;
+}
 QColor buttonFaceColour();
 
 // A flat coloured rectangle with an optional raised one-pixel bevel. Presses on

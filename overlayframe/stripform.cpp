@@ -1,9 +1,12 @@
 #include "stripform.h"
 
 #include "application.h"
+#include "outline.h"
 #include "windowsystem.h"
 
 #include <QMouseEvent>
+
+#include <vector>
 
 namespace overlay {
 
@@ -16,6 +19,18 @@ const QColor kBlue(0, 0, 255);
 constexpr int kPointerInset = 6;
 
 } // namespace
+
+StripControls makeStripControls(QWidget *panel, const StripLayout &layout)
+{
+    StripControls c;
+    c.nudgeUp = place(new GlyphButton(panel, art::Glyph::Up), "BitBtn3", layout.nudgeUp);
+    c.nudgeDown = place(new GlyphButton(panel, art::Glyph::Down), "BitBtn4", layout.nudgeDown);
+    c.stayOnTop = place(new GlyphButton(panel, art::Glyph::StayOnTop), "BitBtn6", layout.stayOnTop);
+    c.close = place(new GlyphButton(panel, art::Glyph::Close), "BitBtn7", layout.close);
+    c.redSwatch = place(new Panel(panel, kRed), "Panel2", layout.redSwatch);
+    c.blueSwatch = place(new Panel(panel, kBlue), "Panel3", layout.blueSwatch);
+    return c;
+}
 
 StripForm::StripForm(StripVariant variant, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_variant(variant)
@@ -96,6 +111,19 @@ void StripForm::nudge(GlyphButton *button, int dy)
             return;
     }
     ws::blinkEnabled(button);
+}
+
+void StripForm::setOutlineFromChildren(std::initializer_list<const QWidget *> children)
+{
+    std::vector<Box> boxes;
+    boxes.reserve(children.size());
+    for (const QWidget *c : children)
+        boxes.push_back({c->x(), c->y(), c->width(), c->height()});
+    // The window has no border of its own: its outer size is its client size.
+    // (A window manager's frame around it is not ours to shape.)
+    const Size size{width(), height()};
+    const auto rects = outlineRects(size, size, boxes);
+    ws::setWindowRegion(this, ws::regionFromRects(rects));
 }
 
 void StripForm::BitBtn3Click()

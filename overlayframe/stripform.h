@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include <vector>
+#include <initializer_list>
 
 // The control-strip behaviours every tool window shares: dragging, one-pixel
 // nudges with the pointer kept on the nudge button, the stay-on-top toggle,
@@ -40,6 +40,20 @@ struct StripControls {
     Panel *blueSwatch = nullptr;       // Panel3
 };
 
+// Where the strip's buttons and swatches sit on the strip's button panel.
+struct StripLayout {
+    Box nudgeUp;
+    Box nudgeDown;
+    Box stayOnTop;
+    Box close;
+    Box redSwatch;
+    Box blueSwatch;
+};
+
+// Makes the strip's four glyph buttons and two swatches on the button panel,
+// named after their layout names.
+StripControls makeStripControls(QWidget *panel, const StripLayout &layout);
+
 class StripForm : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +78,10 @@ protected:
     void attachDragSource(PictureBox *source);
     void attachDragSource(Label *source);
     void attachDragSource(Panel *source);
+
+    // Sets the window's outline to its frame plus the rectangles of the given
+    // direct children, read afresh; visible or not, every child counts.
+    void setOutlineFromChildren(std::initializer_list<const QWidget *> children);
 
     // Rebuilds the window's outline after the stay-on-top switch.
     virtual void rebuildOutlineAfterToggle() = 0;

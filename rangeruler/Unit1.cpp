@@ -2,16 +2,15 @@
 
 #include "application.h"
 #include "interpolation.h"
-#include "outline.h"
 #include "windowsystem.h"
 
-#include <array>
 
 TForm1 *Form1 = nullptr;
 
 namespace {
 
 using overlay::Box;
+using overlay::place;
 
 // The layout, in pixels relative to the parent's client area.
 constexpr overlay::Size kClientSize{763, 189};
@@ -19,12 +18,9 @@ constexpr int kMinHeight = 189; // the strip's controls always fit
 constexpr int kMaxHeight = 500;
 constexpr Box kImage25{0, 0, 56, 189};
 constexpr Box kPanel1{28, 4, 24, 83};
-constexpr Box kBitBtn3{4, 3, 15, 13};
-constexpr Box kBitBtn4{4, 18, 15, 13};
-constexpr Box kPanel2{13, 36, 9, 9};
-constexpr Box kPanel3{2, 36, 9, 9};
-constexpr Box kBitBtn6{4, 51, 15, 13};
-constexpr Box kBitBtn7{4, 67, 15, 13};
+// BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2 (red), Panel3 (blue) on Panel1.
+constexpr overlay::StripLayout kStrip{
+    {4, 3, 15, 13}, {4, 18, 15, 13}, {4, 51, 15, 13}, {4, 67, 15, 13}, {13, 36, 9, 9}, {2, 36, 9, 9}};
 constexpr Box kScrollBar1{-5, 5, 17, 81};
 constexpr Box kScrollBar2{11, 5, 17, 81};
 constexpr Box kPanel4{56, 0, 705, 1};
@@ -44,28 +40,16 @@ constexpr int kScrollBar1NarrowLeft = 5;
 constexpr int kScrollBar2NarrowLeft = 16;
 
 const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
 const QColor kNavy(0, 0, 128);
-
-void place(QWidget *w, const Box &b)
-{
-    w->setGeometry(b.x, b.y, b.w, b.h);
-}
-
-Box boxOf(const QWidget *w)
-{
-    return {w->x(), w->y(), w->width(), w->height()};
-}
 
 overlay::StripVariant variant()
 {
     return {overlay::StripVariant::NudgeOrder::MoveThenPointer, false, true};
 }
 
-QScrollBar *makeScrollBar(QWidget *parent, const Box &box, int minimum, int maximum)
+QScrollBar *makeScrollBar(QWidget *parent, const char *name, const Box &box, int minimum, int maximum)
 {
-    auto *bar = new QScrollBar(Qt::Vertical, parent);
-    place(bar, box);
+    auto *bar = place(new QScrollBar(Qt::Vertical, parent), name, box);
     bar->setRange(minimum, maximum);
     bar->setValue(minimum);
     // Arrow buttons and clicks in the trough both step by one row.
@@ -75,10 +59,9 @@ QScrollBar *makeScrollBar(QWidget *parent, const Box &box, int minimum, int maxi
     return bar;
 }
 
-overlay::Label *makeLabel(QWidget *parent, const QString &caption, const Box &box)
+overlay::Label *makeLabel(QWidget *parent, const char *name, const QString &caption, const Box &box)
 {
-    auto *label = new overlay::Label(parent, caption);
-    place(label, box);
+    auto *label = place(new overlay::Label(parent, caption), name, box);
     QFont font = overlay::pixelFont(QStringLiteral("Small Fonts"), 9);
     // The captions were laid out for a narrow bitmap face; common scalable
     // faces need narrowing to fit the label widths.
@@ -90,11 +73,9 @@ overlay::Label *makeLabel(QWidget *parent, const QString &caption, const Box &bo
     return label;
 }
 
-rangeruler::CurrencyEdit *makeValueBox(QWidget *parent, const Box &box)
+rangeruler::CurrencyEdit *makeValueBox(QWidget *parent, const char *name, const Box &box)
 {
-    auto *edit = new rangeruler::CurrencyEdit(parent);
-    place(edit, box);
-    return edit;
+    return place(new rangeruler::CurrencyEdit(parent), name, box);
 }
 
 } // namespace
@@ -106,55 +87,48 @@ TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent)
     setFixedSize(kClientSize.width, kClientSize.height);
     setFont(overlay::pixelFont(QStringLiteral("Times New Roman"), 8));
 
-    Image25 = new overlay::PictureBox(this, overlay::art::stripPicture(overlay::art::Tool::RangeRuler));
-    place(Image25, kImage25);
+    Image25 = place(new overlay::PictureBox(this, overlay::art::stripPicture(overlay::art::Tool::RangeRuler)),
+                    "Image25", kImage25);
     // The picture draws on the window's own surface: presses on it reach the
     // window, whose hit-test answer turns them into a drag.
     Image25->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Panel1 = new overlay::Panel(this);
-    place(Panel1, kPanel1);
-    BitBtn3 = new overlay::GlyphButton(Panel1, overlay::art::Glyph::Up);
-    place(BitBtn3, kBitBtn3);
-    BitBtn4 = new overlay::GlyphButton(Panel1, overlay::art::Glyph::Down);
-    place(BitBtn4, kBitBtn4);
-    BitBtn6 = new overlay::GlyphButton(Panel1, overlay::art::Glyph::StayOnTop);
-    place(BitBtn6, kBitBtn6);
-    BitBtn7 = new overlay::GlyphButton(Panel1, overlay::art::Glyph::Close);
-    place(BitBtn7, kBitBtn7);
-    Panel2 = new overlay::Panel(Panel1, kRed);
-    place(Panel2, kPanel2);
-    Panel3 = new overlay::Panel(Panel1, kBlue);
-    place(Panel3, kPanel3);
+    Panel1 = place(new overlay::Panel(this), "Panel1", kPanel1);
+    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kStrip);
+    BitBtn3 = strip.nudgeUp;
+    BitBtn4 = strip.nudgeDown;
+    BitBtn6 = strip.stayOnTop;
+    BitBtn7 = strip.close;
+    Panel2 = strip.redSwatch;
+    Panel3 = strip.blueSwatch;
     Panel3->setFocusPolicy(Qt::TabFocus);
 
-    ScrollBar1 = makeScrollBar(this, kScrollBar1, kMinHeight, kMaxHeight);
+    ScrollBar1 = makeScrollBar(this, "ScrollBar1", kScrollBar1, kMinHeight, kMaxHeight);
 
-    Panel4 = new overlay::Panel(this, kBlue, overlay::Panel::Bevel::None);
-    place(Panel4, kPanel4);
-    Panel5 = new overlay::Panel(this, kBlue, overlay::Panel::Bevel::None);
-    place(Panel5, kPanel5);
-    Panel6 = new overlay::Panel(this, kBlue, overlay::Panel::Bevel::None);
-    place(Panel6, kPanel6);
+    const auto line = [this](const char *name, const Box &box) {
+        return place(new overlay::Panel(this, kBlue, overlay::Panel::Bevel::None), name, box);
+    };
+    Panel4 = line("Panel4", kPanel4);
+    Panel5 = line("Panel5", kPanel5);
+    Panel6 = line("Panel6", kPanel6);
 
-    ScrollBar2 = makeScrollBar(this, kScrollBar2, 0, kMinHeight);
+    ScrollBar2 = makeScrollBar(this, "ScrollBar2", kScrollBar2, 0, kMinHeight);
 
-    Panel7 = new overlay::Panel(this);
-    place(Panel7, kPanel7);
+    Panel7 = place(new overlay::Panel(this), "Panel7", kPanel7);
     Panel7->setFont(overlay::pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    Label1 = makeLabel(Panel7, QStringLiteral("Upper"), kLabel1);
-    CurrencyEdit1 = makeValueBox(Panel7, kCurrencyEdit1);
-    Label2 = makeLabel(Panel7, QStringLiteral("Middle"), kLabel2);
-    CurrencyEdit2 = makeValueBox(Panel7, kCurrencyEdit2);
+    Label1 = makeLabel(Panel7, "Label1", QStringLiteral("Upper"), kLabel1);
+    CurrencyEdit1 = makeValueBox(Panel7, "CurrencyEdit1", kCurrencyEdit1);
+    Label2 = makeLabel(Panel7, "Label2", QStringLiteral("Middle"), kLabel2);
+    CurrencyEdit2 = makeValueBox(Panel7, "CurrencyEdit2", kCurrencyEdit2);
     CurrencyEdit2->setEnabled(false);
     CurrencyEdit2->setFocusPolicy(Qt::NoFocus);
     // A disabled widget passes presses on to its parent, Panel7, which would
     // start a drag; a press on a value box drags nothing.
     CurrencyEdit2->setAttribute(Qt::WA_NoMousePropagation);
-    Label3 = makeLabel(Panel7, QStringLiteral("Lower"), kLabel3);
-    CurrencyEdit3 = makeValueBox(Panel7, kCurrencyEdit3);
+    Label3 = makeLabel(Panel7, "Label3", QStringLiteral("Lower"), kLabel3);
+    CurrencyEdit3 = makeValueBox(Panel7, "CurrencyEdit3", kCurrencyEdit3);
 
-    attachStrip({BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2, Panel3});
+    attachStrip(strip);
     attachDragSource(Panel7);
     attachDragSource(Label1);
     attachDragSource(Label2);
@@ -172,11 +146,7 @@ TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent)
 
 void TForm1::FormCreate()
 {
-    const std::array children{boxOf(Image25), boxOf(Panel1), boxOf(ScrollBar1), boxOf(Panel4),
-                              boxOf(Panel5),  boxOf(Panel6), boxOf(ScrollBar2), boxOf(Panel7)};
-    const overlay::Size size{width(), height()};
-    const auto rects = overlay::outlineRects(size, size, children);
-    overlay::ws::setWindowRegion(this, overlay::ws::regionFromRects(rects));
+    setOutlineFromChildren({Image25, Panel1, ScrollBar1, Panel4, Panel5, Panel6, ScrollBar2, Panel7});
 }
 
 bool TForm1::event(QEvent *e)

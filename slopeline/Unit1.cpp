@@ -17,6 +17,7 @@ int UpStripOffset = overlay::kSlopeUpStripOffset;
 namespace {
 
 using overlay::Box;
+using overlay::place;
 
 // The layout, in pixels relative to the parent's client area. Panel5 is shown
 // at its down-mode place; in up mode its top is UpStripOffset.
@@ -25,12 +26,9 @@ constexpr overlay::Point kDesignedPosition{24, 106};
 constexpr Box kPanel5{0, 0, 66, 103};
 constexpr Box kImage25{0, 0, 66, 103};
 constexpr Box kPanel1{2, 2, 37, 47};
-constexpr Box kBitBtn3{3, 15, 15, 13};
-constexpr Box kBitBtn4{3, 30, 15, 13};
-constexpr Box kBitBtn6{19, 15, 15, 13};
-constexpr Box kBitBtn7{19, 31, 15, 13};
-constexpr Box kPanel3{6, 2, 9, 9};
-constexpr Box kPanel2{22, 2, 9, 9};
+// BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2 (red), Panel3 (blue) on Panel1.
+constexpr overlay::StripLayout kStrip{
+    {3, 15, 15, 13}, {3, 30, 15, 13}, {19, 15, 15, 13}, {19, 31, 15, 13}, {22, 2, 9, 9}, {6, 2, 9, 9}};
 constexpr Box kPanel4{3, 49, 36, 39};
 constexpr Box kSpeedButton1{-1, 0, 37, 13};
 constexpr Box kSpeedButton2{-1, 13, 37, 13};
@@ -46,8 +44,6 @@ constexpr int kUpWindowTop = 0;
 constexpr QPoint kPointerOnSpeedButton{25, 5};
 
 const QColor kNavy(0, 0, 128);
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
 
 struct WeightCycleStep {
     int weightStep;
@@ -61,14 +57,6 @@ constexpr WeightCycleStep kWeightCycle[] = {
     {2, "Line 3", 2},
     {0, "Line 1", 0},
 };
-
-template <typename W>
-W *place(W *w, const char *name, const Box &b)
-{
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(b.x, b.y, b.w, b.h);
-    return w;
-}
 
 overlay::TrackBar *makeTrackBar(QWidget *parent, const char *name)
 {
@@ -107,12 +95,13 @@ TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent), m_lineColour(kNa
                     "Image25", kImage25);
 
     Panel1 = place(new overlay::Panel(Panel5), "Panel1", kPanel1);
-    BitBtn3 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::Up), "BitBtn3", kBitBtn3);
-    BitBtn4 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::Down), "BitBtn4", kBitBtn4);
-    BitBtn6 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::StayOnTop), "BitBtn6", kBitBtn6);
-    BitBtn7 = place(new overlay::GlyphButton(Panel1, overlay::art::Glyph::Close), "BitBtn7", kBitBtn7);
-    Panel3 = place(new overlay::Panel(Panel1, kBlue), "Panel3", kPanel3);
-    Panel2 = place(new overlay::Panel(Panel1, kRed), "Panel2", kPanel2);
+    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kStrip);
+    BitBtn3 = strip.nudgeUp;
+    BitBtn4 = strip.nudgeDown;
+    BitBtn6 = strip.stayOnTop;
+    BitBtn7 = strip.close;
+    Panel2 = strip.redSwatch;
+    Panel3 = strip.blueSwatch;
 
     Panel4 = place(new overlay::Panel(Panel5), "Panel4", kPanel4);
     SpeedButton1 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Up")), "SpeedButton1", kSpeedButton1);
@@ -140,7 +129,7 @@ TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent), m_lineColour(kNa
     connect(TrackBar1, &overlay::TrackBar::reported, this, &TForm1::TrackBar1Change);
     connect(TrackBar2, &overlay::TrackBar::reported, this, &TForm1::TrackBar2Change);
 
-    attachStrip({BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2, Panel3});
+    attachStrip(strip);
     attachDragSource(Image25);
 
     FormCreate();
