@@ -44,51 +44,17 @@ QRgb stripeColour(QPoint p)
     return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
 }
 
-void addWindowManagerRows()
-{
-    QTest::addColumn<bool>("windowManager");
-    QTest::newRow("no window manager") << false;
-    QTest::newRow("openbox") << true;
-}
 
-// One X server (with or without openbox) and one guideline on it.
-struct Session {
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<App> app;
-    std::unique_ptr<WindowBeneath> beneath;
-    XWindow window = 0;
-
+// One X server (with or without openbox) and one guideline on it; the
+// window beneath, when asked for, lies under the whole window.
+struct Session : ToolSession {
+    Session() : ToolSession(QStringLiteral(GUIDELINE_PATH)) {}
     QString start(bool windowManager, QSize screen = {1024, 768}, bool withBeneath = false)
     {
-        if (windowManager && !XServer::openboxAvailable())
-            return QStringLiteral("skip");
-        server = std::make_unique<XServer>(XServerOptions{screen, windowManager});
-        if (!server->start())
-            return server->errorString();
-        if (withBeneath) {
-            beneath = std::make_unique<WindowBeneath>(*server, QRect(QPoint(100, 300), QSize(820, 200)), kBeneath);
-            if (!beneath->show())
-                return QStringLiteral("window beneath did not show");
-        }
-        app = std::make_unique<App>(*server, QStringLiteral(GUIDELINE_PATH));
-        if (!app->start())
-            return app->errorString();
-        window = app->waitForWindow(kTimeoutMs);
-        return window ? QString() : QStringLiteral("no shaped window: ") + app->stderrText();
+        const QRect beneathRect = withBeneath ? QRect(QPoint(100, 300), QSize(820, 200)) : QRect();
+        return ToolSession::start({windowManager, screen, beneathRect, kBeneath});
     }
-
-    QPoint origin() const { return server->rootPosition(window); }
-    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
-    void clickAt(QPoint windowPos) { server->click(at(windowPos)); }
 };
-
-#define START_SESSION(s, ...)                                                                      \
-    do {                                                                                           \
-        const QString err = (s).start(__VA_ARGS__);                                                \
-        if (err == QLatin1String("skip"))                                                          \
-            QSKIP("openbox is not installed");                                                     \
-        QVERIFY2(err.isEmpty(), qPrintable(err));                                                  \
-    } while (false)
 
 } // namespace
 

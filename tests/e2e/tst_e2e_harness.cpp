@@ -35,12 +35,6 @@ QRect beneathRect()
     return QRect(kCentred, kWindowSize).adjusted(-50, -50, 50, 50);
 }
 
-void addWindowManagerRows()
-{
-    QTest::addColumn<bool>("windowManager");
-    QTest::newRow("no window manager") << false;
-    QTest::newRow("openbox") << true;
-}
 
 // A server and the bare window on it, mapped and shaped.
 struct BareSession {

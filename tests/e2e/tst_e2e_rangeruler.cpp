@@ -137,12 +137,6 @@ int inkedColumns(const QImage &map)
     return columns;
 }
 
-void addWindowManagerRows()
-{
-    QTest::addColumn<bool>("windowManager");
-    QTest::newRow("no window manager") << false;
-    QTest::newRow("openbox") << true;
-}
 
 QString where(QPoint p)
 {
@@ -150,35 +144,14 @@ QString where(QPoint p)
 }
 
 // One X server (with or without openbox) and one rangeruler on it.
-struct Session {
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<App> app;
-    std::unique_ptr<WindowBeneath> beneath;
-    XWindow window = 0;
+struct Session : ToolSession {
+    Session() : ToolSession(QStringLiteral(RANGERULER_PATH)) {}
 
     QString start(bool windowManager, const QRect &beneathRect = {})
     {
-        if (windowManager && !XServer::openboxAvailable())
-            return QStringLiteral("skip");
-        server = std::make_unique<XServer>(XServerOptions{{1024, 768}, windowManager});
-        if (!server->start())
-            return server->errorString();
-        if (!beneathRect.isNull()) {
-            beneath = std::make_unique<WindowBeneath>(*server, beneathRect, kBeneath);
-            if (!beneath->show())
-                return QStringLiteral("window beneath did not show");
-        }
-        app = std::make_unique<App>(*server, QStringLiteral(RANGERULER_PATH));
-        if (!app->start())
-            return app->errorString();
-        window = app->waitForWindow(kTimeoutMs);
-        return window ? QString() : QStringLiteral("no shaped window: ") + app->stderrText();
+        return ToolSession::start({windowManager, {1024, 768}, beneathRect, kBeneath});
     }
 
-    QPoint origin() const { return server->rootPosition(window); }
-    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
-    void clickAt(QPoint windowPos) { server->click(at(windowPos)); }
-    QRegion shape() const { return server->boundingShape(window); }
     int height() const { return server->geometry(window).height(); }
     QImage grab(const QRect &windowRect) const { return server->grab(windowRect.translated(origin())); }
     QImage textOf(const QRect &box) const { return inkMap(grab(box)); }
@@ -227,14 +200,6 @@ struct Session {
     void clickHeightBar(int y) { clickAt({kHeightBarX, y}); }
     void clickMiddleBar(int y) { clickAt({kMiddleBarX, y}); }
 };
-
-#define START_SESSION(s, ...)                                                                      \
-    do {                                                                                           \
-        const QString err = (s).start(__VA_ARGS__);                                                \
-        if (err == QLatin1String("skip"))                                                          \
-            QSKIP("openbox is not installed");                                                     \
-        QVERIFY2(err.isEmpty(), qPrintable(err));                                                  \
-    } while (false)
 
 #define VERIFY_OUTLINE(s, p, t, h)                                                                 \
     do {                                                                                           \

@@ -104,45 +104,19 @@ QString shapeMismatch(const QRegion &actual, const QRegion &expected, QSize wind
     return {};
 }
 
-void addWindowManagerRows()
-{
-    QTest::addColumn<bool>("windowManager");
-    QTest::newRow("no window manager") << false;
-    QTest::newRow("openbox") << true;
-}
 
 // One X server (with or without openbox) and one slopeline on it.
-struct Session {
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<App> app;
-    std::unique_ptr<WindowBeneath> beneath;
-    XWindow window = 0;
+struct Session : ToolSession {
+    Session() : ToolSession(QStringLiteral(SLOPELINE_PATH)) {}
     Mode mode = Mode::Down;
 
     QString start(bool windowManager, const QRect &beneathRect = {})
     {
-        if (windowManager && !XServer::openboxAvailable())
-            return QStringLiteral("skip");
-        server = std::make_unique<XServer>(XServerOptions{{1024, 768}, windowManager});
-        if (!server->start())
-            return server->errorString();
-        if (!beneathRect.isNull()) {
-            beneath = std::make_unique<WindowBeneath>(*server, beneathRect, kBeneath);
-            if (!beneath->show())
-                return QStringLiteral("window beneath did not show");
-        }
-        app = std::make_unique<App>(*server, QStringLiteral(SLOPELINE_PATH));
-        if (!app->start())
-            return app->errorString();
-        window = app->waitForWindow(kTimeoutMs);
-        return window ? QString() : QStringLiteral("no shaped window: ") + app->stderrText();
+        return ToolSession::start({windowManager, {1024, 768}, beneathRect, kBeneath});
     }
 
-    QPoint origin() const { return server->rootPosition(window); }
-    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
     // A point of the strip, in the current mode.
     QPoint onStrip(QPoint stripPos) const { return at(stripPos + QPoint(0, stripTop(mode))); }
-    QRegion shape() const { return server->boundingShape(window); }
 
     bool shapeIs(const QRegion &expected) const
     {
@@ -165,14 +139,6 @@ struct Session {
         });
     }
 };
-
-#define START_SESSION(s, ...)                                                                      \
-    do {                                                                                           \
-        const QString err = (s).start(__VA_ARGS__);                                                \
-        if (err == QLatin1String("skip"))                                                          \
-            QSKIP("openbox is not installed");                                                     \
-        QVERIFY2(err.isEmpty(), qPrintable(err));                                                  \
-    } while (false)
 
 QString where(QPoint p)
 {

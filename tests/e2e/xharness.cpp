@@ -1,5 +1,7 @@
 #include "xharness.h"
 
+#include <QTest>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -1214,6 +1216,32 @@ QList<WindowBeneath::Key> WindowBeneath::keys()
 {
     drain();
     return m_keys;
+}
+
+QString ToolSession::start(const SessionOptions &options)
+{
+    if (options.windowManager && !XServer::openboxAvailable())
+        return QLatin1String(kSkipNoOpenbox);
+    server = std::make_unique<XServer>(XServerOptions{options.screen, options.windowManager});
+    if (!server->start())
+        return server->errorString();
+    if (!options.beneath.isNull()) {
+        beneath = std::make_unique<WindowBeneath>(*server, options.beneath, options.beneathColour);
+        if (!beneath->show())
+            return QStringLiteral("the window beneath did not show");
+    }
+    app = std::make_unique<App>(*server, m_program);
+    if (!app->start())
+        return app->errorString();
+    window = app->waitForWindow(15000);
+    return window ? QString() : QStringLiteral("no shaped window: ") + app->stderrText();
+}
+
+void addWindowManagerRows()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
 }
 
 } // namespace e2e

@@ -260,4 +260,50 @@ private:
     QList<Key> m_keys;
 };
 
+struct SessionOptions {
+    bool windowManager = false;
+    QSize screen{1024, 768};
+    QRect beneath;                 // a window beneath the program, when not null
+    QRgb beneathColour = 0xff20c040;
+};
+
+// One X server (with or without openbox), perhaps a window beneath, and one
+// program on it with its shaped window found.
+class ToolSession
+{
+public:
+    explicit ToolSession(QString program) : m_program(std::move(program)) {}
+
+    // Empty on success, kSkipNoOpenbox when openbox is wanted but missing,
+    // otherwise what went wrong.
+    QString start(const SessionOptions &options);
+    static constexpr const char *kSkipNoOpenbox = "skip: openbox is not installed";
+
+    QPoint origin() const { return server->rootPosition(window); }
+    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
+    void clickAt(QPoint windowPos) { server->click(at(windowPos)); }
+    QRegion shape() const { return server->boundingShape(window); }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<App> app;
+    std::unique_ptr<WindowBeneath> beneath;
+    XWindow window = 0;
+
+private:
+    QString m_program;
+};
+
+// Data rows "no window manager" and "openbox" of a bool column windowManager.
+void addWindowManagerRows();
+
 } // namespace e2e
+
+// Starts a session inside a test function: skips when openbox is missing,
+// fails on any other error.
+#define START_SESSION(s, ...)                                                                      \
+    do {                                                                                           \
+        const QString startError = (s).start(__VA_ARGS__);                                         \
+        if (startError == QLatin1String(e2e::ToolSession::kSkipNoOpenbox))                         \
+            QSKIP("openbox is not installed");                                                     \
+        QVERIFY2(startError.isEmpty(), qPrintable(startError));                                    \
+    } while (false)
