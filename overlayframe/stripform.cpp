@@ -32,9 +32,19 @@ StripControls makeStripControls(QWidget *panel, const StripLayout &layout)
     return c;
 }
 
-StripForm::StripForm(StripVariant variant, QWidget *parent)
+StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_variant(variant)
 {
+    setObjectName(QStringLiteral("Form1"));
+    setFixedSize(clientSize.width, clientSize.height);
+    setFont(pixelFont(QStringLiteral("Times New Roman"), 8));
+}
+
+PictureBox *StripForm::makeSurfacePicture(art::Tool tool, const Box &box)
+{
+    auto *picture = place(new PictureBox(this, art::stripPicture(tool)), "Image25", box);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return picture;
 }
 
 void StripForm::attachStrip(const StripControls &controls)

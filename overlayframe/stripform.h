@@ -70,7 +70,13 @@ public:
     bool staysOnTop() const { return m_stayOnTop; }
 
 protected:
-    explicit StripForm(StripVariant variant, QWidget *parent = nullptr);
+    // A borderless window of the given client size, named "Form1", with the
+    // window font the tools share.
+    StripForm(StripVariant variant, Size clientSize, QWidget *parent = nullptr);
+
+    // The striped strip picture drawn on the window's own surface: presses on
+    // it reach the window, whose hit-test answer turns them into a drag.
+    PictureBox *makeSurfacePicture(art::Tool tool, const Box &box);
 
     // Wires the strip's buttons and swatches to the shared handlers.
     void attachStrip(const StripControls &controls);

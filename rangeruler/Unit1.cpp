@@ -80,18 +80,11 @@ rangeruler::CurrencyEdit *makeValueBox(QWidget *parent, const char *name, const 
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent)
+TForm1::TForm1(QWidget *parent) : StripForm(variant(), kClientSize, parent)
 {
     Form1 = this;
-    setObjectName(QStringLiteral("Form1"));
-    setFixedSize(kClientSize.width, kClientSize.height);
-    setFont(overlay::pixelFont(QStringLiteral("Times New Roman"), 8));
 
-    Image25 = place(new overlay::PictureBox(this, overlay::art::stripPicture(overlay::art::Tool::RangeRuler)),
-                    "Image25", kImage25);
-    // The picture draws on the window's own surface: presses on it reach the
-    // window, whose hit-test answer turns them into a drag.
-    Image25->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Image25 = makeSurfacePicture(overlay::art::Tool::RangeRuler, kImage25);
 
     Panel1 = place(new overlay::Panel(this), "Panel1", kPanel1);
     const overlay::StripControls strip = overlay::makeStripControls(Panel1, kStrip);

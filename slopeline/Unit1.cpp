@@ -76,13 +76,10 @@ overlay::StripVariant variant()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : StripForm(variant(), parent), m_lineColour(kNavy)
+TForm1::TForm1(QWidget *parent) : StripForm(variant(), kClientSize, parent), m_lineColour(kNavy)
 {
     Form1 = this;
-    setObjectName(QStringLiteral("Form1"));
-    setFixedSize(kClientSize.width, kClientSize.height);
     move(kDesignedPosition.x, kDesignedPosition.y);
-    setFont(overlay::pixelFont(QStringLiteral("Times New Roman"), 8));
     // paintEvent fills the whole window with the line colour.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
