@@ -1,5 +1,6 @@
 // Pure start-up rules: the application title and the first placement.
 #include "application.h"
+#include "windowsystem.h"
 
 #include <QTest>
 
@@ -11,6 +12,8 @@ private Q_SLOTS:
     void title();
     void centring_data();
     void centring();
+    void environment_data();
+    void environment();
 };
 
 void TestApplication::title_data()
@@ -50,6 +53,41 @@ void TestApplication::centring()
     const overlay::Point p = overlay::centredPosition({desktop.width(), desktop.height()},
                                                       {window.width(), window.height()});
     QCOMPARE(QPoint(p.x, p.y), at);
+}
+
+void TestApplication::environment_data()
+{
+    QTest::addColumn<QByteArray>("platformBefore");
+    QTest::addColumn<QByteArray>("platformAfter");
+    // Inside a Wayland session the tools go to XWayland unless the user chose.
+    QTest::newRow("no choice") << QByteArray() << QByteArray("xcb");
+    QTest::newRow("user chose wayland") << QByteArray("wayland") << QByteArray("wayland");
+    QTest::newRow("user chose offscreen") << QByteArray("offscreen") << QByteArray("offscreen");
+}
+
+void TestApplication::environment()
+{
+    QFETCH(QByteArray, platformBefore);
+    QFETCH(QByteArray, platformAfter);
+    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    if (platformBefore.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", platformBefore);
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    qputenv("QT_SCALE_FACTOR", "2");
+    qputenv("QT_SCREEN_SCALE_FACTORS", "1.5");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "1");
+
+    overlay::ws::prepareEnvironment();
+
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platformAfter);
+    // Layout, outline and pointer stay in device pixels.
+    QCOMPARE(qgetenv("QT_ENABLE_HIGHDPI_SCALING"), QByteArray("0"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"));
+    qputenv("QT_QPA_PLATFORM", saved);
+    qunsetenv("WAYLAND_DISPLAY");
 }
 
 QTEST_GUILESS_MAIN(TestApplication)
