@@ -68,7 +68,8 @@ for entry in "${checks[@]}"; do
     fail "$tool: WM_CLASS class '$wm_class', launcher says '$startup_class'"
 
   x_click $((X + close_x)) $((Y + close_y))
-  rc=$(x_wait_exit "$pid" 10)
+  x_wait_exit "$pid" 10
+  rc=$x_exit_code
   if [[ $rc == 0 ]]; then
     echo "ok: $tool closed by its close button, exit code 0"
   else

@@ -99,7 +99,8 @@ shoot() {
 close_tool() {
   click_in "$1" "$2"
   local rc
-  rc=$(x_wait_exit "$tool_pid" 10)
+  x_wait_exit "$tool_pid" 10
+  rc=$x_exit_code
   [[ $rc == 0 ]] || { echo "screenshots: $3 ended with $rc" >&2; exit 1; }
 }
 

@@ -64,20 +64,21 @@ x_click() {
   xdotool mousemove --sync "$1" "$2" click 1
 }
 
-# Waits up to $2 seconds (default 10) for a child process to end and prints
-# its exit code; prints "timeout" and kills it if it does not end.
+# Waits up to $2 seconds (default 10) for a child process to end and sets
+# x_exit_code to its exit code, or to "timeout" after killing it. It must run
+# in the shell that started the child, not in $(...): only that shell can
+# collect the child's exit status.
 x_wait_exit() {
-  local pid=$1 limit=${2:-10} i rc
+  local pid=$1 limit=${2:-10} i
+  x_exit_code=timeout
   for ((i = 0; i < limit * 10; i++)); do
     if ! kill -0 "$pid" 2>/dev/null; then
-      rc=0
-      wait "$pid" || rc=$?
-      echo "$rc"
+      x_exit_code=0
+      wait "$pid" || x_exit_code=$?
       return 0
     fi
     sleep 0.1
   done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  echo timeout
 }
