@@ -16,11 +16,6 @@
 
 namespace {
 
-overlay::Box boxOf(const QWidget *w)
-{
-    return {w->x(), w->y(), w->width(), w->height()};
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -35,9 +30,9 @@ int main(int argc, char *argv[])
     const overlay::Size size{form.width(), form.height()};
     std::array<std::array<overlay::Box, 3>, 2> children{};
     for (int rows = 1; rows <= 2; ++rows) {
-        overlay::Box line = boxOf(form.Panel13);
+        overlay::Box line = overlay::boxOf(form.Panel13);
         line.h = rows;
-        children[static_cast<std::size_t>(rows - 1)] = {boxOf(form.Image25), boxOf(form.Panel1), line};
+        children[static_cast<std::size_t>(rows - 1)] = {overlay::boxOf(form.Image25), overlay::boxOf(form.Panel1), line};
     }
 
     bench::OutlineCase oc;

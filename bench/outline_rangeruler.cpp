@@ -16,11 +16,6 @@
 
 namespace {
 
-overlay::Box boxOf(const QWidget *w)
-{
-    return {w->x(), w->y(), w->width(), w->height()};
-}
-
 // Rows the middle line alternates between: for the builds, and for the
 // scroll bar's reports.
 constexpr int kMiddleRow = 100;
@@ -42,11 +37,11 @@ int main(int argc, char *argv[])
     const overlay::Size size{form.width(), form.height()};
     std::array<std::array<overlay::Box, 8>, 2> children{};
     for (int k = 0; k < 2; ++k) {
-        overlay::Box middle = boxOf(form.Panel4);
+        overlay::Box middle = overlay::boxOf(form.Panel4);
         middle.y = kMiddleRow + k;
-        children[static_cast<std::size_t>(k)] = {boxOf(form.Image25),    boxOf(form.Panel1), boxOf(form.ScrollBar1),
-                                                 middle,                 boxOf(form.Panel5), boxOf(form.Panel6),
-                                                 boxOf(form.ScrollBar2), boxOf(form.Panel7)};
+        children[static_cast<std::size_t>(k)] = {overlay::boxOf(form.Image25),    overlay::boxOf(form.Panel1), overlay::boxOf(form.ScrollBar1),
+                                                 middle,                 overlay::boxOf(form.Panel5), overlay::boxOf(form.Panel6),
+                                                 overlay::boxOf(form.ScrollBar2), overlay::boxOf(form.Panel7)};
     }
 
     bench::OutlineCase oc;

@@ -9,13 +9,18 @@
 #include <QSlider>
 #include <QWidget>
 
-#include <functional>
 
 // Small controls the tool windows are laid out from. Every one of them paints
 // its whole rectangle, so the window outline can be the union of children.
 namespace overlay {
 
 QFont pixelFont(const QString &family, int pixelHeight);
+
+// A control's box as laid out now, relative to its parent.
+inline Box boxOf(const QWidget *widget)
+{
+    return {widget->x(), widget->y(), widget->width(), widget->height()};
+}
 
 // Puts a control at its layout box and gives it its layout name.
 template <typename W>
@@ -38,7 +43,6 @@ public:
 
     QColor colour() const { return m_colour; }
     void setColour(QColor colour);
-    Bevel bevel() const { return m_bevel; }
 
 Q_SIGNALS:
     void pressed(QMouseEvent *event); // any button
@@ -87,7 +91,6 @@ class PictureBox : public QWidget {
     Q_OBJECT
 public:
     PictureBox(QWidget *parent, QImage picture);
-    const QImage &picture() const { return m_picture; }
 
 Q_SIGNALS:
     void pressed(QMouseEvent *event);

@@ -105,10 +105,10 @@ void StripForm::nudge(GlyphButton *button, int dy)
     const QPoint inset = button->mapTo(this, QPoint(kPointerInset, kPointerInset));
     const auto placePointer = [&] {
         const Point target{x() + inset.x(), y() + inset.y()};
-        if (ws::setCursorPos(target) != ws::PointerMove::Refused || !m_variant.reportRefusedPointer)
-            return true;
-        showError(QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(target.x).arg(target.y));
-        return false;
+        if (m_variant.reportRefusedPointer)
+            return placePointerOrReport(target);
+        ws::setCursorPos(target);
+        return true;
     };
 
     if (m_variant.nudgeOrder == StripVariant::NudgeOrder::PointerThenMove) {
@@ -123,12 +123,20 @@ void StripForm::nudge(GlyphButton *button, int dy)
     ws::blinkEnabled(button);
 }
 
+bool StripForm::placePointerOrReport(Point screen)
+{
+    if (ws::setCursorPos(screen) != ws::PointerMove::Refused)
+        return true;
+    showError(QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(screen.x).arg(screen.y));
+    return false;
+}
+
 void StripForm::setOutlineFromChildren(std::initializer_list<const QWidget *> children)
 {
     std::vector<Box> boxes;
     boxes.reserve(children.size());
     for (const QWidget *c : children)
-        boxes.push_back({c->x(), c->y(), c->width(), c->height()});
+        boxes.push_back(boxOf(c));
     // The window has no border of its own: its outer size is its client size.
     // (A window manager's frame around it is not ours to shape.)
     const Size size{width(), height()};

@@ -69,6 +69,10 @@ public:
 
     bool staysOnTop() const { return m_stayOnTop; }
 
+    // Puts the pointer at a screen point; a refusal is shown in the error box
+    // and false returned.
+    static bool placePointerOrReport(Point screen);
+
 protected:
     // A borderless window of the given client size, named "Form1", with the
     // window font the tools share.

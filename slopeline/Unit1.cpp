@@ -161,9 +161,7 @@ void TForm1::pointAt(const overlay::SpeedButton *button)
 {
     const overlay::Point target{x() + Panel5->x() + Panel4->x() + button->x() + kPointerOnSpeedButton.x(),
                                 y() + Panel5->y() + Panel4->y() + button->y() + kPointerOnSpeedButton.y()};
-    if (overlay::ws::setCursorPos(target) == overlay::ws::PointerMove::Refused)
-        overlay::showError(
-            QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(target.x).arg(target.y));
+    placePointerOrReport(target);
 }
 
 // Both switches work on the hidden window, so the strip never shows at a
