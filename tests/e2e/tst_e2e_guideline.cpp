@@ -174,8 +174,8 @@ void TestE2eGuideline::seeThroughPixelsPassClicks()
         s.clickAt(p);
         const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
-        s.beneath->stackBelow(s.window);
-        return arrived;
+        const bool restacked = s.beneath->stackBelow(s.window);
+        return arrived && restacked;
     };
     for (QPoint p : {QPoint(300, 40), QPoint(665, 0), QPoint(666, 0), QPoint(500, 1)}) {
         QVERIFY2(clickThrough(p), qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));

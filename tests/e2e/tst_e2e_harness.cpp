@@ -203,7 +203,7 @@ void TestE2eHarness::clickThroughSeeThroughPixels()
     if (!beneathFirst) {
         QVERIFY(beneath.show());
         QVERIFY(s.server->isAbove(beneath.id(), s.window));
-        beneath.stackBelow(s.window);
+        QVERIFY(beneath.stackBelow(s.window));
     }
     QVERIFY(waitUntil([&] { return s.server->isAbove(s.window, beneath.id()); }));
 
@@ -216,10 +216,8 @@ void TestE2eHarness::clickThroughSeeThroughPixels()
     for (qsizetype i = 0; i < seeThrough.size(); ++i) {
         // openbox raises a clicked window: put the beneath window back under
         // the tool so that each click has to pass through the tool.
-        if (!s.server->isAbove(s.window, beneath.id())) {
-            beneath.stackBelow(s.window);
-            QVERIFY(waitUntil([&] { return s.server->isAbove(s.window, beneath.id()); }));
-        }
+        if (!s.server->isAbove(s.window, beneath.id()))
+            QVERIFY(beneath.stackBelow(s.window));
         s.server->click(seeThrough[i]);
         QVERIFY(waitUntil([&] { return beneath.presses().size() > i; }));
     }

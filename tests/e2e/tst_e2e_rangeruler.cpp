@@ -586,8 +586,8 @@ void TestE2eRangeRuler::seeThroughPixelsPassClicks()
         s.clickAt(p);
         const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
-        s.beneath->stackBelow(s.window);
-        return arrived;
+        const bool restacked = s.beneath->stackBelow(s.window);
+        return arrived && restacked;
     };
     for (QPoint p : {QPoint(300, 40), QPoint(761, 0), QPoint(762, 0), QPoint(762, 188), QPoint(400, 1),
                      QPoint(56, 187), QPoint(500, 50)}) {

@@ -390,8 +390,8 @@ void TestE2eSlopeLine::clicksBesideTheBandPassThrough()
         s.server->click(s.at(windowPos));
         const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
-        s.beneath->stackBelow(s.window);
-        return arrived && s.beneath->presses().last().rootPos == s.at(windowPos);
+        const bool restacked = s.beneath->stackBelow(s.window);
+        return arrived && restacked && s.beneath->presses().last().rootPos == s.at(windowPos);
     };
 
     for (QPoint p : {QPoint(400, 45), QPoint(400, 47), QPoint(700, 300), QPoint(66, 104)})

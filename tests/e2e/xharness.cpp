@@ -1151,7 +1151,7 @@ bool WindowBeneath::show(int timeoutMs)
                      timeoutMs);
 }
 
-void WindowBeneath::stackBelow(Window sibling)
+bool WindowBeneath::stackBelow(Window sibling)
 {
     XWindowChanges changes{};
     changes.sibling = sibling;
@@ -1159,8 +1159,16 @@ void WindowBeneath::stackBelow(Window sibling)
     // Goes straight to the server with no window manager; with one, the
     // request is redirected or, for a client in another frame, sent to the
     // manager as a synthetic request.
-    XReconfigureWMWindow(m_display, m_window, DefaultScreen(m_display), CWSibling | CWStackMode, &changes);
-    XSync(m_display, False);
+    // A window manager raises a window on the press of a click that reached
+    // it; a restack sent before it got round to that is undone by it. Ask
+    // again until the server shows the order asked for.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        XReconfigureWMWindow(m_display, m_window, DefaultScreen(m_display), CWSibling | CWStackMode, &changes);
+        XSync(m_display, False);
+        if (waitUntil([&] { return m_server.isAbove(sibling, m_window); }, 1000))
+            return true;
+    }
+    return false;
 }
 
 void WindowBeneath::raise()

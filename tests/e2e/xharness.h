@@ -241,7 +241,8 @@ public:
 
     // Restacks just below `sibling` (a client of another program), through
     // the window manager when there is one.
-    void stackBelow(XWindow sibling);
+    // Returns whether the server shows it there.
+    bool stackBelow(XWindow sibling);
     void raise();
     void focus(); // gives it the keyboard focus directly
 
