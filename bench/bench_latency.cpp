@@ -161,9 +161,9 @@ bool launch(e2e::XServer &server, Subject &s, const QString &program, const QStr
 }
 
 struct DragResult {
-    int reported = 0;   // distinct heights the window took
-    int shapes = 0;     // shape changes seen
-    int unshaped = 0;   // heights taken with no outline of that height
+    int reported = 0; // distinct heights the window took
+    int shapes = 0;   // shape changes seen
+    int unshaped = 0; // heights taken with no outline of that height
     int finalHeight = 0;
     int finalShapeHeight = 0;
 };
@@ -234,8 +234,8 @@ int main(int argc, char *argv[])
     Subject bareKey = keySubject(QStringLiteral("barewindow, Up/Down key"), XK_Up, XK_Down);
     Subject sloped = keySubject(QStringLiteral("slopeline, Down/Up key on TrackBar1"), XK_Down, XK_Up);
     Subject bareClick = clickSubject(QStringLiteral("barewindow, click on the strip"), kBareStripA, kBareStripB);
-    Subject ruler = clickSubject(QStringLiteral("rangeruler, click on ScrollBar2 arrows"), kRangeDownArrow,
-                                 kRangeUpArrow);
+    Subject ruler
+        = clickSubject(QStringLiteral("rangeruler, click on ScrollBar2 arrows"), kRangeDownArrow, kRangeUpArrow);
 
     // Started bottom to top: none of the points used lies on a window above.
     if (!launch(server, sloped, QStringLiteral(SLOPELINE_PATH), {})
@@ -295,11 +295,10 @@ int main(int argc, char *argv[])
     bench::summary(name, "rangeruler click / barewindow click", bench::fixed(rulerMs / bareClickMs, 2) + "x", target,
                    rulerMs / bareClickMs <= kTargetRatio && ruler.timeouts == 0);
     bench::info(name, "rangeruler click / barewindow key", bench::fixed(rulerMs / bareKeyMs, 2) + "x");
-    bench::summary(name, "one shape change per input (all four)",
-                   std::to_string(bareKey.extraShapes + sloped.extraShapes + bareClick.extraShapes
-                                  + ruler.extraShapes)
-                       + " extra",
-                   "0 extra", bareKey.extraShapes + sloped.extraShapes + bareClick.extraShapes + ruler.extraShapes == 0);
+    bench::summary(
+        name, "one shape change per input (all four)",
+        std::to_string(bareKey.extraShapes + sloped.extraShapes + bareClick.extraShapes + ruler.extraShapes) + " extra",
+        "0 extra", bareKey.extraShapes + sloped.extraShapes + bareClick.extraShapes + ruler.extraShapes == 0);
 
     // The drag runs last: it changes rangeruler's height for good.
     std::printf("\n== bench_latency: rangeruler height thumb dragged from 189 to %d ==\n", kMaxHeight);
@@ -308,7 +307,7 @@ int main(int argc, char *argv[])
                 d.shapes, d.unshaped);
     std::printf("  final window height %d, final outline height %d\n", d.finalHeight, d.finalShapeHeight);
     const bool dragOk = d.finalHeight == kMaxHeight && d.finalShapeHeight == kMaxHeight && d.unshaped == 0
-                        && d.shapes >= d.reported && d.reported > 1;
+        && d.shapes >= d.reported && d.reported > 1;
     bench::summary(name, "drag 189 -> 500: every reported height got its outline",
                    std::to_string(d.reported) + " heights, " + std::to_string(d.shapes) + " shapes, end "
                        + std::to_string(d.finalHeight) + "/" + std::to_string(d.finalShapeHeight),

@@ -170,8 +170,7 @@ int main(int argc, char *argv[])
         subject("slopeline", SLOPELINE_PATH, 24 + 100, 270 + 46, 0x000080),
     };
 
-    std::printf("\n== bench_startup: %d rounds, programs in turn on one Xvfb (first round is warm-up) ==\n",
-                rounds);
+    std::printf("\n== bench_startup: %d rounds, programs in turn on one Xvfb (first round is warm-up) ==\n", rounds);
     for (int r = 0; r <= rounds; ++r) {
         for (Subject &s : subjects) {
             if (!runOnce(server, probe, s, r > 0))
@@ -185,14 +184,15 @@ int main(int argc, char *argv[])
                 "idle wake-ups (max)");
     for (const Subject &s : subjects) {
         const double maxTicks = s.idleTicks.empty() ? 0 : *std::max_element(s.idleTicks.begin(), s.idleTicks.end());
-        const double maxSwitches =
-            s.idleSwitches.empty() ? 0 : *std::max_element(s.idleSwitches.begin(), s.idleSwitches.end());
+        const double maxSwitches
+            = s.idleSwitches.empty() ? 0 : *std::max_element(s.idleSwitches.begin(), s.idleSwitches.end());
         std::printf("  %-11s %13.1f ms %10.1f MiB %13.0f ms %18.0f\n", s.name, bench::median(s.startMs),
                     bench::median(s.pssKiB) / 1024.0, maxTicks * tick, maxSwitches);
     }
 
     const std::string name = "startup";
-    bench::info(name, "barewindow start to first paint (reference)", bench::fixed(bench::median(bare.startMs), 1) + " ms");
+    bench::info(name, "barewindow start to first paint (reference)",
+                bench::fixed(bench::median(bare.startMs), 1) + " ms");
     bench::info(name, "barewindow PSS (reference)", bench::fixed(bench::median(bare.pssKiB) / 1024.0, 1) + " MiB");
     for (std::size_t i = 1; i < subjects.size(); ++i) {
         const Subject &s = subjects[i];
@@ -215,13 +215,13 @@ int main(int argc, char *argv[])
                     bench::fixed(medianRatio(withoutFonts, bare.pssKiB), 2) + "x");
         bench::info(name, tool + " USS / barewindow",
                     bench::fixed(bench::median(s.ussKiB) / 1024.0, 1) + " MiB vs "
-                        + bench::fixed(bench::median(bare.ussKiB) / 1024.0, 1) + " MiB: "
-                        + bench::fixed(medianRatio(s.ussKiB, bare.ussKiB), 2) + "x");
+                        + bench::fixed(bench::median(bare.ussKiB) / 1024.0, 1)
+                        + " MiB: " + bench::fixed(medianRatio(s.ussKiB, bare.ussKiB), 2) + "x");
     }
     for (const Subject &s : subjects) {
         const double ticks = s.idleTicks.empty() ? 0 : *std::max_element(s.idleTicks.begin(), s.idleTicks.end());
-        const double wakeUps =
-            s.idleSwitches.empty() ? 0 : *std::max_element(s.idleSwitches.begin(), s.idleSwitches.end());
+        const double wakeUps
+            = s.idleSwitches.empty() ? 0 : *std::max_element(s.idleSwitches.begin(), s.idleSwitches.end());
         bench::summary(name, std::string(s.name) + " CPU over 2 s idle (worst start)",
                        bench::fixed(ticks * tick, 0) + " ms", "0 ms", s.failures == 0 && ticks == 0);
         bench::summary(name, std::string(s.name) + " wake-ups over 2 s idle (worst start)", bench::fixed(wakeUps, 0),

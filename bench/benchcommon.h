@@ -83,7 +83,7 @@ Timing timeOpsFor(int repeats, std::chrono::milliseconds batch, Op &&op)
     return timeOps(repeats, iterations, std::forward<Op>(op));
 }
 
-std::string formatNs(double ns);     // "412 ns", "13.4 us", "1.23 ms"
+std::string formatNs(double ns); // "412 ns", "13.4 us", "1.23 ms"
 std::string fixed(double v, int decimals);
 
 void printTiming(const std::string &label, const Timing &t);

@@ -4,8 +4,8 @@
 
 #include "Unit1.h"
 
-#include "outline.h"
 #include "benchcommon.h"
+#include "outline.h"
 #include "outlinebench.h"
 #include "windowsystem.h"
 #include "xharness.h"
@@ -14,9 +14,7 @@
 
 #include <array>
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 int main(int argc, char *argv[])
 {
@@ -32,7 +30,8 @@ int main(int argc, char *argv[])
     for (int rows = 1; rows <= 2; ++rows) {
         overlay::Box line = overlay::boxOf(form.Panel13);
         line.h = rows;
-        children[static_cast<std::size_t>(rows - 1)] = {overlay::boxOf(form.Image25), overlay::boxOf(form.Panel1), line};
+        children[static_cast<std::size_t>(rows - 1)]
+            = {overlay::boxOf(form.Image25), overlay::boxOf(form.Panel1), line};
     }
 
     bench::OutlineCase oc;

@@ -4,8 +4,8 @@
 
 #include "Unit1.h"
 
-#include "outline.h"
 #include "benchcommon.h"
+#include "outline.h"
 #include "outlinebench.h"
 #include "windowsystem.h"
 #include "xharness.h"
@@ -39,8 +39,9 @@ int main(int argc, char *argv[])
     for (int k = 0; k < 2; ++k) {
         overlay::Box middle = overlay::boxOf(form.Panel4);
         middle.y = kMiddleRow + k;
-        children[static_cast<std::size_t>(k)] = {overlay::boxOf(form.Image25),    overlay::boxOf(form.Panel1), overlay::boxOf(form.ScrollBar1),
-                                                 middle,                 overlay::boxOf(form.Panel5), overlay::boxOf(form.Panel6),
+        children[static_cast<std::size_t>(k)] = {overlay::boxOf(form.Image25),    overlay::boxOf(form.Panel1),
+                                                 overlay::boxOf(form.ScrollBar1), middle,
+                                                 overlay::boxOf(form.Panel5),     overlay::boxOf(form.Panel6),
                                                  overlay::boxOf(form.ScrollBar2), overlay::boxOf(form.Panel7)};
     }
 

@@ -14,9 +14,9 @@
 
 #include <xcb/xcb.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -258,8 +258,7 @@ int runOutlineBench(e2e::XServer &server, const OutlineCase &oc)
     info(name, t + "rectangles in the outline built", std::to_string(rects));
     summary(name, t + "builds and reports done while the server is grabbed",
             std::to_string(buildsUnderGrab + reportsUnderGrab) + " of " + std::to_string(2 * kUnderGrab),
-            "all (no round trip)",
-            buildsUnderGrab + reportsUnderGrab == 2 * kUnderGrab && controlsUnderGrab == 0);
+            "all (no round trip)", buildsUnderGrab + reportsUnderGrab == 2 * kUnderGrab && controlsUnderGrab == 0);
     oc.window->hide();
     return 0;
 }

@@ -120,8 +120,8 @@ void XProbe::readPending()
 bool XProbe::readOne(std::chrono::steady_clock::time_point deadline)
 {
     while (XPending(m_display) == 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return false;
         pollfd pfd{ConnectionNumber(m_display), POLLIN, 0};
@@ -135,8 +135,8 @@ bool XProbe::readOne(std::chrono::steady_clock::time_point deadline)
         XShapeEvent shape;
         std::memcpy(&shape, &event, sizeof shape);
         if (shape.kind == ShapeBounding)
-            m_events.push_back({WindowEvent::Kind::Shape, shape.window, shape.x, shape.y,
-                                static_cast<int>(shape.width), static_cast<int>(shape.height), now});
+            m_events.push_back({WindowEvent::Kind::Shape, shape.window, shape.x, shape.y, static_cast<int>(shape.width),
+                                static_cast<int>(shape.height), now});
     } else if (event.type == ConfigureNotify) {
         const XConfigureEvent &c = event.xconfigure;
         m_events.push_back({WindowEvent::Kind::Configure, c.window, c.x, c.y, c.width, c.height, now});
@@ -144,14 +144,12 @@ bool XProbe::readOne(std::chrono::steady_clock::time_point deadline)
     return true;
 }
 
-std::optional<WindowEvent> XProbe::waitFor(XWindow window, WindowEvent::Kind kind,
-                                          std::chrono::milliseconds timeout)
+std::optional<WindowEvent> XProbe::waitFor(XWindow window, WindowEvent::Kind kind, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto match = std::find_if(m_events.begin(), m_events.end(), [&](const WindowEvent &e) {
-            return e.window == window && e.kind == kind;
-        });
+        const auto match = std::find_if(m_events.begin(), m_events.end(),
+                                        [&](const WindowEvent &e) { return e.window == window && e.kind == kind; });
         if (match != m_events.end()) {
             const WindowEvent found = *match;
             m_events.erase(match);
@@ -179,8 +177,7 @@ void XProbe::discardEvents()
 std::optional<std::uint32_t> XProbe::pixel(int rootX, int rootY)
 {
     const int screen = DefaultScreen(m_display);
-    if (rootX < 0 || rootY < 0 || rootX >= DisplayWidth(m_display, screen)
-        || rootY >= DisplayHeight(m_display, screen))
+    if (rootX < 0 || rootY < 0 || rootX >= DisplayWidth(m_display, screen) || rootY >= DisplayHeight(m_display, screen))
         return std::nullopt;
     XImage *image = XGetImage(m_display, RootWindow(m_display, screen), rootX, rootY, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr)

@@ -61,8 +61,7 @@ public:
 
     // The next event of `kind` for `window`, waiting at most `timeout`.
     // Events of other kinds or windows that arrive meanwhile are kept.
-    std::optional<WindowEvent> waitFor(XWindow window, WindowEvent::Kind kind,
-                                       std::chrono::milliseconds timeout);
+    std::optional<WindowEvent> waitFor(XWindow window, WindowEvent::Kind kind, std::chrono::milliseconds timeout);
     // Every event received so far, oldest first; the queue is emptied.
     std::deque<WindowEvent> takeEvents();
     // Forgets every event received so far.

@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -14,8 +13,8 @@ constexpr Box kImage25{0, 0, 41, 77};
 constexpr Box kPanel1{2, 2, 37, 61};
 constexpr Box kSpeedButton3{-1, 46, 37, 13};
 // BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2 (red), Panel3 (blue) on Panel1.
-constexpr overlay::StripLayout kStrip{
-    {3, 15, 15, 13}, {3, 30, 15, 13}, {19, 15, 15, 13}, {19, 31, 15, 13}, {20, 2, 9, 9}, {8, 2, 9, 9}};
+constexpr overlay::StripLayout kStrip{{3, 15, 15, 13},  {3, 30, 15, 13}, {19, 15, 15, 13},
+                                      {19, 31, 15, 13}, {20, 2, 9, 9},   {8, 2, 9, 9}};
 constexpr Box kPanel13{41, 0, 624, 1};
 
 const QColor kBlue(0, 0, 255);
@@ -27,7 +26,8 @@ overlay::StripVariant variant()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : StripForm(variant(), kClientSize, parent)
+TForm1::TForm1(QWidget *parent)
+    : StripForm(variant(), kClientSize, parent)
 {
     Form1 = this;
 

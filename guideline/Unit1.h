@@ -5,7 +5,8 @@
 
 // The guideline window: a striped strip and one horizontal line 624 pixels
 // long in three weights.
-class TForm1 : public overlay::StripForm {
+class TForm1 : public overlay::StripForm
+{
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);

@@ -4,7 +4,7 @@
 
 int main(int argc, char *argv[])
 {
-    return overlay::runTool(argc, argv,
-                            {overlay::art::Tool::GuideLine, QStringLiteral("org.overlaytools.guideline"),
-                             true, [] { return new TForm1; }});
+    return overlay::runTool(
+        argc, argv,
+        {overlay::art::Tool::GuideLine, QStringLiteral("org.overlaytools.guideline"), true, [] { return new TForm1; }});
 }

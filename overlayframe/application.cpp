@@ -34,8 +34,7 @@ QString applicationTitle(const QString &programPath)
 
 Point centredPosition(Size desktop, Size window)
 {
-    return {std::max(0, (desktop.width - window.width) / 2),
-            std::max(0, (desktop.height - window.height) / 2)};
+    return {std::max(0, (desktop.width - window.width) / 2), std::max(0, (desktop.height - window.height) / 2)};
 }
 
 void showError(const QString &message)
@@ -43,7 +42,9 @@ void showError(const QString &message)
     QMessageBox::critical(g_mainWindow, QGuiApplication::applicationDisplayName(), message);
 }
 
-ToolApplication::ToolApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+ToolApplication::ToolApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{ }
 
 bool ToolApplication::notify(QObject *receiver, QEvent *event)
 {
@@ -78,8 +79,8 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
     try {
         window.reset(program.createMainWindow());
     } catch (const std::exception &e) {
-        const QString message = QStringLiteral("Cannot create the main window: %1")
-                                    .arg(QString::fromLocal8Bit(e.what()));
+        const QString message
+            = QStringLiteral("Cannot create the main window: %1").arg(QString::fromLocal8Bit(e.what()));
         std::fprintf(stderr, "%s: %s\n", qPrintable(title.toLower()), qPrintable(message));
         QMessageBox::critical(nullptr, title, message);
         return 1;

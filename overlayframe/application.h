@@ -22,7 +22,8 @@ void showError(const QString &message);
 
 // Errors that escape an event handler are shown, and the program goes on
 // with the next event.
-class ToolApplication : public QApplication {
+class ToolApplication : public QApplication
+{
     Q_OBJECT
 public:
     ToolApplication(int &argc, char **argv);
@@ -31,7 +32,7 @@ public:
 
 struct ToolProgram {
     art::Tool tool;
-    QString desktopId;   // reverse-DNS id shared by launcher, metainfo and icon
+    QString desktopId; // reverse-DNS id shared by launcher, metainfo and icon
     bool centreOnFirstShow;
     // Makes the main window with its whole layout and runs its creation
     // handler. Throwing means the window could not be made.

@@ -36,36 +36,21 @@ struct CellMap {
 
 constexpr const char *kUpArrowRows[] = {
     ".......N........", // 4
-    "......BBN.......",
-    ".....BLLBN......",
-    "....BLLLLBN.....",
-    "...BLLLLLLBN....",
+    "......BBN.......", ".....BLLBN......", "....BLLLLBN.....", "...BLLLLLLBN....",
     "..BNNNNNNNNNN...", // 9
 };
 
 constexpr const char *kStayOnTopRows[] = {
     ".BB.BB.BB.......", // 2
-    ".BB.BB.BB.......",
-    "................",
-    ".BB....BB.......",
-    ".BBBNNNNNNNNNN..",
-    "....BLLLLLLBN...",
-    ".BB..BLLLLBN....",
-    ".BB...BLLBN.....",
-    ".......BBN......",
-    ".BB.....N.......",
+    ".BB.BB.BB.......", "................", ".BB....BB.......", ".BBBNNNNNNNNNN..", "....BLLLLLLBN...",
+    ".BB..BLLLLBN....", ".BB...BLLBN.....", ".......BBN......", ".BB.....N.......",
     ".BB.............", // 12
 };
 
 constexpr const char *kCloseRows[] = {
     "...RRY.....RR...", // 3
-    "...RRRY...RRY...",
-    "....RRRY.RY.....",
-    ".....RRRRRY.....",
-    "......RRRY......",
-    ".....RRRRRY.....",
-    "....RRRY.RRY....",
-    "....RRY...RRY...",
+    "...RRRY...RRY...", "....RRRY.RY.....", ".....RRRRRY.....", "......RRRY......",
+    ".....RRRRRY.....", "....RRRY.RRY....", "....RRY...RRY...",
     "....RY.....RY...", // 11
 };
 
@@ -78,7 +63,14 @@ constexpr int kMirrorRow = 14;
 
 // The stay-on-top button's disabled cell adds this yellow spark at its top right.
 constexpr std::array<QPoint, 8> kSpark{{
-    {13, 1}, {10, 2}, {12, 2}, {13, 2}, {10, 3}, {11, 3}, {12, 3}, {11, 4},
+    {13, 1},
+    {10, 2},
+    {12, 2},
+    {13, 2},
+    {10, 3},
+    {11, 3},
+    {12, 3},
+    {11, 4},
 }};
 
 // Every coloured pixel of every glyph lies in these columns and rows of its
@@ -312,8 +304,8 @@ QPoint glyphOrigin(QSize face, bool down)
 void drawGlyphCell(QPainter &painter, const QImage &picture, bool disabledCell, QPoint origin)
 {
     const QRgb transparent = picture.pixel(0, picture.height() - 1);
-    QImage cell = picture.copy(disabledCell ? kGlyphCell : 0, 0, kGlyphCell, kGlyphCell)
-                          .convertToFormat(QImage::Format_ARGB32);
+    QImage cell
+        = picture.copy(disabledCell ? kGlyphCell : 0, 0, kGlyphCell, kGlyphCell).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < cell.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(cell.scanLine(y));
         for (int x = 0; x < cell.width(); ++x)

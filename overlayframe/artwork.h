@@ -15,8 +15,8 @@ namespace overlay::art {
 enum class Tool { RangeRuler, SlopeLine, GuideLine };
 
 struct StripStyle {
-    QSize size;   // natural size of the striped picture
-    int phase;    // k in the stripe rule
+    QSize size; // natural size of the striped picture
+    int phase;  // k in the stripe rule
     QRgb yellow;
     QRgb navy;
 };

@@ -63,7 +63,9 @@ QColor buttonFaceColour()
 }
 
 Panel::Panel(QWidget *parent, QColor colour, Bevel bevel)
-    : QWidget(parent), m_colour(colour), m_bevel(bevel)
+    : QWidget(parent)
+    , m_colour(colour)
+    , m_bevel(bevel)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
@@ -113,7 +115,8 @@ void Panel::mouseReleaseEvent(QMouseEvent *e)
 }
 
 GlyphButton::GlyphButton(QWidget *parent, art::Glyph glyph)
-    : QAbstractButton(parent), m_picture(art::glyphPicture(glyph))
+    : QAbstractButton(parent)
+    , m_picture(art::glyphPicture(glyph))
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -127,7 +130,8 @@ void GlyphButton::paintEvent(QPaintEvent *)
     art::drawGlyphCell(p, m_picture, !isEnabled(), art::glyphOrigin(size(), isDown()));
 }
 
-SpeedButton::SpeedButton(QWidget *parent, const QString &caption) : QAbstractButton(parent)
+SpeedButton::SpeedButton(QWidget *parent, const QString &caption)
+    : QAbstractButton(parent)
 {
     setText(caption);
     setFocusPolicy(Qt::NoFocus);
@@ -160,7 +164,9 @@ void SpeedButton::paintEvent(QPaintEvent *)
     }
 }
 
-PictureBox::PictureBox(QWidget *parent, QImage picture) : QWidget(parent), m_picture(std::move(picture))
+PictureBox::PictureBox(QWidget *parent, QImage picture)
+    : QWidget(parent)
+    , m_picture(std::move(picture))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -178,7 +184,9 @@ void PictureBox::mousePressEvent(QMouseEvent *e)
     Q_EMIT pressed(e);
 }
 
-Label::Label(QWidget *parent, const QString &caption) : QLabel(caption, parent) {}
+Label::Label(QWidget *parent, const QString &caption)
+    : QLabel(caption, parent)
+{ }
 
 void Label::mousePressEvent(QMouseEvent *e)
 {
@@ -186,7 +194,8 @@ void Label::mousePressEvent(QMouseEvent *e)
     Q_EMIT pressed(e);
 }
 
-TrackBar::TrackBar(QWidget *parent) : QSlider(Qt::Vertical, parent)
+TrackBar::TrackBar(QWidget *parent)
+    : QSlider(Qt::Vertical, parent)
 {
     // Position 0 sits at the top and the Up, Page Up and Home keys move
     // towards it, as on a classic vertical track bar.

@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QWidget>
 
-
 // Small controls the tool windows are laid out from. Every one of them paints
 // its whole rectangle, so the window outline can be the union of children.
 namespace overlay {
@@ -34,7 +33,8 @@ QColor buttonFaceColour();
 
 // A flat coloured rectangle with an optional raised one-pixel bevel. Presses on
 // it never reach the window beneath it in the widget tree.
-class Panel : public QWidget {
+class Panel : public QWidget
+{
     Q_OBJECT
 public:
     enum class Bevel { None, Raised };
@@ -61,7 +61,8 @@ private:
 
 // A push button showing one cell of a two-cell glyph picture: the normal cell
 // while enabled, the disabled cell while disabled.
-class GlyphButton : public QAbstractButton {
+class GlyphButton : public QAbstractButton
+{
     Q_OBJECT
 public:
     GlyphButton(QWidget *parent, art::Glyph glyph);
@@ -76,7 +77,8 @@ private:
 
 // A button with a small caption that never takes the keyboard focus; in a
 // group it can stay down.
-class SpeedButton : public QAbstractButton {
+class SpeedButton : public QAbstractButton
+{
     Q_OBJECT
 public:
     SpeedButton(QWidget *parent, const QString &caption);
@@ -87,7 +89,8 @@ protected:
 
 // Shows a picture at its natural size from its top-left corner, clipped to
 // the control; it never stretches or centres it.
-class PictureBox : public QWidget {
+class PictureBox : public QWidget
+{
     Q_OBJECT
 public:
     PictureBox(QWidget *parent, QImage picture);
@@ -104,7 +107,8 @@ private:
 };
 
 // A caption on its parent's face.
-class Label : public QLabel {
+class Label : public QLabel
+{
     Q_OBJECT
 public:
     Label(QWidget *parent, const QString &caption);
@@ -119,7 +123,8 @@ protected:
 // A vertical track bar that reports every scroll action, also when the
 // position did not change: each drag step, the end of a drag, each key step
 // and each click on the channel. QSlider alone only tells real changes.
-class TrackBar : public QSlider {
+class TrackBar : public QSlider
+{
     Q_OBJECT
 public:
     explicit TrackBar(QWidget *parent);

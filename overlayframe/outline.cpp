@@ -6,8 +6,7 @@ namespace overlay {
 
 Rect Rect::intersected(const Rect &o) const
 {
-    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
-            std::min(bottom, o.bottom)};
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
 }
 
 FrameOffset frameOffset(Size window, Size client)
@@ -22,8 +21,7 @@ std::vector<Rect> outlineRects(Size window, Size client, std::span<const Box> ch
 {
     const FrameOffset off = frameOffset(window, client);
     const Rect whole{0, 0, window.width, window.height};
-    const Rect clientArea =
-        Rect{off.f, off.t, off.f + client.width, off.t + client.height}.intersected(whole);
+    const Rect clientArea = Rect{off.f, off.t, off.f + client.width, off.t + client.height}.intersected(whole);
 
     std::vector<Rect> out;
     out.reserve(children.size() + 4);

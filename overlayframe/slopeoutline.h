@@ -11,7 +11,7 @@ enum class SlopeDirection { Down, Up };
 // Fixed figures of the sloped-line window's outline.
 inline constexpr int kSlopeStripWidth = 66;
 inline constexpr int kSlopeStripHeight = 103;
-inline constexpr int kSlopeAnchorRow = 46;     // row of the strip where the line leaves it
+inline constexpr int kSlopeAnchorRow = 46;      // row of the strip where the line leaves it
 inline constexpr int kSlopeUpStripOffset = 270; // strip top inside the window in up mode
 inline constexpr int kSlopeMaxPosition = 1000;
 

@@ -33,7 +33,8 @@ StripControls makeStripControls(QWidget *panel, const StripLayout &layout)
 }
 
 StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_variant(variant)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_variant(variant)
 {
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(clientSize.width, clientSize.height);
@@ -60,8 +61,7 @@ void StripForm::attachStrip(const StripControls &controls)
 
 void StripForm::attachDragSource(PictureBox *source)
 {
-    connect(source, &PictureBox::pressed, this,
-            [this, source](QMouseEvent *e) { Image25MouseDown(source, e); });
+    connect(source, &PictureBox::pressed, this, [this, source](QMouseEvent *e) { Image25MouseDown(source, e); });
 }
 
 void StripForm::attachDragSource(Label *source)
@@ -89,8 +89,7 @@ void StripForm::mousePressEvent(QMouseEvent *event)
 {
     // Presses that reach the window itself landed on its own surface: the
     // striped picture, which draws there. Controls answer for themselves.
-    if (m_variant.dragBySurface && event->button() == Qt::LeftButton
-        && FormHitTest(HTCLIENT) == HTCAPTION) {
+    if (m_variant.dragBySurface && event->button() == Qt::LeftButton && FormHitTest(HTCLIENT) == HTCAPTION) {
         ws::beginWindowDrag(this, this, *event);
         event->accept();
         return;

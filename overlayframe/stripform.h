@@ -32,12 +32,12 @@ struct StripVariant {
 };
 
 struct StripControls {
-    GlyphButton *nudgeUp = nullptr;    // BitBtn3
-    GlyphButton *nudgeDown = nullptr;  // BitBtn4
-    GlyphButton *stayOnTop = nullptr;  // BitBtn6
-    GlyphButton *close = nullptr;      // BitBtn7
-    Panel *redSwatch = nullptr;        // Panel2
-    Panel *blueSwatch = nullptr;       // Panel3
+    GlyphButton *nudgeUp = nullptr;   // BitBtn3
+    GlyphButton *nudgeDown = nullptr; // BitBtn4
+    GlyphButton *stayOnTop = nullptr; // BitBtn6
+    GlyphButton *close = nullptr;     // BitBtn7
+    Panel *redSwatch = nullptr;       // Panel2
+    Panel *blueSwatch = nullptr;      // Panel3
 };
 
 // Where the strip's buttons and swatches sit on the strip's button panel.
@@ -54,7 +54,8 @@ struct StripLayout {
 // named after their layout names.
 StripControls makeStripControls(QWidget *panel, const StripLayout &layout);
 
-class StripForm : public QWidget {
+class StripForm : public QWidget
+{
     Q_OBJECT
 public:
     // Shared handlers; each ignores its sender, as the tools' own do.

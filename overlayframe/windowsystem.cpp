@@ -114,9 +114,7 @@ PointerMove setCursorPos(Point screen)
         return PointerMove::Placed;
     // The server keeps the pointer on the screen; a target beyond the edge
     // ends up on the edge, which is as good as placed.
-    const QRect desk = QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->virtualGeometry()
-                           : QRect();
+    const QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry() : QRect();
     const Point clamped{std::clamp(screen.x, desk.left(), std::max(desk.left(), desk.right())),
                         std::clamp(screen.y, desk.top(), std::max(desk.top(), desk.bottom()))};
     return now == clamped ? PointerMove::Clamped : PointerMove::Refused;
@@ -146,11 +144,15 @@ void setStaysOnTop(QWidget *window, bool onTop)
 namespace {
 
 // Follows one drag from the press to the release of its button.
-class WindowDrag final : public QObject {
+class WindowDrag final : public QObject
+{
 public:
     WindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
-        : QObject(source), m_window(window), m_button(press.button()),
-          m_pressGlobal(press.globalPosition().toPoint()), m_startPos(window->pos())
+        : QObject(source)
+        , m_window(window)
+        , m_button(press.button())
+        , m_pressGlobal(press.globalPosition().toPoint())
+        , m_startPos(window->pos())
     {
         source->installEventFilter(this);
     }
@@ -224,8 +226,8 @@ void showAgain(QWidget *window)
     if (handle && x11) {
         // Qt skips a move to the place it believes the window has, so the
         // request goes to the server directly.
-        const std::uint32_t values[] = {static_cast<std::uint32_t>(window->x()),
-                                        static_cast<std::uint32_t>(window->y())};
+        const std::uint32_t values[]
+            = {static_cast<std::uint32_t>(window->x()), static_cast<std::uint32_t>(window->y())};
         xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(handle->winId()),
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     }

@@ -46,7 +46,8 @@ double valueAt(int x)
     return 140.0 + 44.0 * t + 7.0 * std::sin(kTwoPi * 3.25 * t) + 1.5 * std::sin(kTwoPi * 11.0 * t + 0.7);
 }
 
-class ChartView : public QWidget {
+class ChartView : public QWidget
+{
 public:
     ChartView()
     {
@@ -101,11 +102,10 @@ int grab(const QStringList &args)
         return 2;
     }
     QScreen *screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = screen ? screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
-                                : QPixmap();
+    const QPixmap shot = screen ? screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()) : QPixmap();
     if (shot.size() != rect.size() || !shot.save(args.at(6), "PNG")) {
-        std::fprintf(stderr, "demochart: cannot grab %dx%d+%d+%d into %s\n", rect.width(), rect.height(),
-                     rect.x(), rect.y(), qPrintable(args.at(6)));
+        std::fprintf(stderr, "demochart: cannot grab %dx%d+%d+%d into %s\n", rect.width(), rect.height(), rect.x(),
+                     rect.y(), qPrintable(args.at(6)));
         return 1;
     }
     return 0;

@@ -23,7 +23,9 @@ constexpr int kFontPixels = 11;
 } // namespace
 
 CurrencyEdit::CurrencyEdit(QWidget *parent, SettingsProvider settings)
-    : QLineEdit(parent), m_settings(std::move(settings)), m_displayFormat(m_settings())
+    : QLineEdit(parent)
+    , m_settings(std::move(settings))
+    , m_displayFormat(m_settings())
 {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setStyleHint(QFont::SansSerif);
@@ -165,8 +167,7 @@ void CurrencyEdit::keyPressEvent(QKeyEvent *event)
 void CurrencyEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     // The X11 selection paste of the middle button, filtered like any paste.
-    if (event->button() == Qt::MiddleButton && !isReadOnly()
-        && QGuiApplication::clipboard()->supportsSelection()) {
+    if (event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
         deselect();
         const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
         if (!selection.isEmpty())

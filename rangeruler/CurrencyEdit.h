@@ -12,7 +12,8 @@
 
 namespace rangeruler {
 
-class CurrencyEdit : public QLineEdit {
+class CurrencyEdit : public QLineEdit
+{
     Q_OBJECT
 
 public:
@@ -20,8 +21,7 @@ public:
 
     // The symbol, its placement and the display decimals are taken from the
     // provider once, here; the separators are asked for again at every use.
-    explicit CurrencyEdit(QWidget *parent = nullptr,
-                          SettingsProvider settings = readRegionalSettings);
+    explicit CurrencyEdit(QWidget *parent = nullptr, SettingsProvider settings = readRegionalSettings);
 
     // Parses the current text afresh; text that does not parse gives 0 and
     // sets the stored value to 0, leaving the text as it is.

@@ -4,7 +4,6 @@
 #include "interpolation.h"
 #include "windowsystem.h"
 
-
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -19,8 +18,8 @@ constexpr int kMaxHeight = 500;
 constexpr Box kImage25{0, 0, 56, 189};
 constexpr Box kPanel1{28, 4, 24, 83};
 // BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2 (red), Panel3 (blue) on Panel1.
-constexpr overlay::StripLayout kStrip{
-    {4, 3, 15, 13}, {4, 18, 15, 13}, {4, 51, 15, 13}, {4, 67, 15, 13}, {13, 36, 9, 9}, {2, 36, 9, 9}};
+constexpr overlay::StripLayout kStrip{{4, 3, 15, 13},  {4, 18, 15, 13}, {4, 51, 15, 13},
+                                      {4, 67, 15, 13}, {13, 36, 9, 9},  {2, 36, 9, 9}};
 constexpr Box kScrollBar1{-5, 5, 17, 81};
 constexpr Box kScrollBar2{11, 5, 17, 81};
 constexpr Box kPanel4{56, 0, 705, 1};
@@ -80,7 +79,8 @@ rangeruler::CurrencyEdit *makeValueBox(QWidget *parent, const char *name, const 
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : StripForm(variant(), kClientSize, parent)
+TForm1::TForm1(QWidget *parent)
+    : StripForm(variant(), kClientSize, parent)
 {
     Form1 = this;
 
@@ -185,8 +185,7 @@ void TForm1::ScrollBar2Change()
 
     const auto upper = [this] { return CurrencyEdit1->value(); };
     const auto lower = [this] { return CurrencyEdit3->value(); };
-    const rangeruler::MiddleResult r =
-        rangeruler::computeMiddle(upper, lower, Panel4->y(), ScrollBar2->maximum());
+    const rangeruler::MiddleResult r = rangeruler::computeMiddle(upper, lower, Panel4->y(), ScrollBar2->maximum());
     switch (r.kind) {
     case rangeruler::MiddleResult::Kind::Value:
         CurrencyEdit2->setValue(r.value);

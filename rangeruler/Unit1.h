@@ -8,7 +8,8 @@
 
 // The range ruler window: top, bottom and movable middle line, with the value
 // at the middle line interpolated between the Upper and Lower values.
-class TForm1 : public overlay::StripForm {
+class TForm1 : public overlay::StripForm
+{
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);

@@ -5,6 +5,6 @@
 int main(int argc, char *argv[])
 {
     return overlay::runTool(argc, argv,
-                            {overlay::art::Tool::RangeRuler, QStringLiteral("org.overlaytools.rangeruler"),
-                             true, [] { return new TForm1; }});
+                            {overlay::art::Tool::RangeRuler, QStringLiteral("org.overlaytools.rangeruler"), true,
+                             [] { return new TForm1; }});
 }

@@ -43,9 +43,12 @@ locale_t cLocale()
     return loc;
 }
 
-class CLocaleScope {
+class CLocaleScope
+{
 public:
-    CLocaleScope() : m_previous(uselocale(cLocale())) {}
+    CLocaleScope()
+        : m_previous(uselocale(cLocale()))
+    { }
     ~CLocaleScope() { uselocale(m_previous); }
     CLocaleScope(const CLocaleScope &) = delete;
     CLocaleScope &operator=(const CLocaleScope &) = delete;
@@ -163,8 +166,7 @@ bool passesFilter(const QString &candidate, const RegionalSettings &s)
     const QString text = normalizeValueText(candidate, s);
     const QChar dec = s.decimalSeparator;
     for (const QChar c : text) {
-        if (!isAsciiDigit(c) && c != QLatin1Char('+') && c != QLatin1Char('-') && !isExponentLetter(c)
-            && c != dec)
+        if (!isAsciiDigit(c) && c != QLatin1Char('+') && c != QLatin1Char('-') && !isExponentLetter(c) && c != dec)
             return false;
     }
     const qsizetype decPos = text.indexOf(dec);
@@ -240,10 +242,18 @@ QString displayText(long double value, const RegionalSettings &s)
         shown = number;
     } else {
         switch (s.currencyFormat) {
-        case 1: shown = number + s.currencySymbol; break;
-        case 2: shown = s.currencySymbol + QLatin1Char(' ') + number; break;
-        case 3: shown = number + QLatin1Char(' ') + s.currencySymbol; break;
-        default: shown = s.currencySymbol + number; break;
+        case 1:
+            shown = number + s.currencySymbol;
+            break;
+        case 2:
+            shown = s.currencySymbol + QLatin1Char(' ') + number;
+            break;
+        case 3:
+            shown = number + QLatin1Char(' ') + s.currencySymbol;
+            break;
+        default:
+            shown = s.currencySymbol + number;
+            break;
         }
     }
     return r.negative ? QLatin1Char('-') + shown : shown;
@@ -405,8 +415,8 @@ std::optional<QString> filterTypedChar(const QString &text, int selStart, int se
     return filterInsertedText(text, selStart, selEnd, QString(mapTypedChar(typed, s)), s);
 }
 
-std::optional<QString> filterInsertedText(const QString &text, int selStart, int selEnd,
-                                          const QString &inserted, const RegionalSettings &s)
+std::optional<QString> filterInsertedText(const QString &text, int selStart, int selEnd, const QString &inserted,
+                                          const RegionalSettings &s)
 {
     QString candidate = replaced(text, selStart, selEnd, inserted);
     if (!passesFilter(candidate, s))

@@ -57,8 +57,8 @@ QString invalidValueMessage(const QString &normalized);
 std::optional<QString> filterTypedChar(const QString &text, int selStart, int selEnd, QChar typed,
                                        const RegionalSettings &s);
 // A pasted text is taken as a whole, as it stands (no separator mapping).
-std::optional<QString> filterInsertedText(const QString &text, int selStart, int selEnd,
-                                          const QString &inserted, const RegionalSettings &s);
+std::optional<QString> filterInsertedText(const QString &text, int selStart, int selEnd, const QString &inserted,
+                                          const RegionalSettings &s);
 
 // Typed "," and "." stand for the regional decimal separator.
 QChar mapTypedChar(QChar typed, const RegionalSettings &s);

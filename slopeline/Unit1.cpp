@@ -27,8 +27,8 @@ constexpr Box kPanel5{0, 0, 66, 103};
 constexpr Box kImage25{0, 0, 66, 103};
 constexpr Box kPanel1{2, 2, 37, 47};
 // BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2 (red), Panel3 (blue) on Panel1.
-constexpr overlay::StripLayout kStrip{
-    {3, 15, 15, 13}, {3, 30, 15, 13}, {19, 15, 15, 13}, {19, 31, 15, 13}, {22, 2, 9, 9}, {6, 2, 9, 9}};
+constexpr overlay::StripLayout kStrip{{3, 15, 15, 13},  {3, 30, 15, 13}, {19, 15, 15, 13},
+                                      {19, 31, 15, 13}, {22, 2, 9, 9},   {6, 2, 9, 9}};
 constexpr Box kPanel4{3, 49, 36, 39};
 constexpr Box kSpeedButton1{-1, 0, 37, 13};
 constexpr Box kSpeedButton2{-1, 13, 37, 13};
@@ -76,7 +76,9 @@ overlay::StripVariant variant()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : StripForm(variant(), kClientSize, parent), m_lineColour(kNavy)
+TForm1::TForm1(QWidget *parent)
+    : StripForm(variant(), kClientSize, parent)
+    , m_lineColour(kNavy)
 {
     Form1 = this;
     move(kDesignedPosition.x, kDesignedPosition.y);
@@ -85,8 +87,8 @@ TForm1::TForm1(QWidget *parent) : StripForm(variant(), kClientSize, parent), m_l
 
     // Created in layout order, which is also the Tab order; only the track
     // bars take the focus from the keyboard.
-    Panel5 = place(new overlay::Panel(this, overlay::buttonFaceColour(), overlay::Panel::Bevel::None),
-                   "Panel5", kPanel5);
+    Panel5
+        = place(new overlay::Panel(this, overlay::buttonFaceColour(), overlay::Panel::Bevel::None), "Panel5", kPanel5);
     // Made first, so the other children of Panel5 lie above it.
     Image25 = place(new overlay::PictureBox(Panel5, overlay::art::stripPicture(overlay::art::Tool::SlopeLine)),
                     "Image25", kImage25);

@@ -7,14 +7,15 @@
 // The slopeline window: a striped strip and one straight line that leaves it
 // sloping down or up to the right, in three weights. The line is the window's
 // own background, seen through the band of the window's outline.
-class TForm1 : public overlay::StripForm {
+class TForm1 : public overlay::StripForm
+{
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
     void FormCreate();
-    void TrackBar1Change(); // builds the down outline
-    void TrackBar2Change(); // builds the up outline
+    void TrackBar1Change();   // builds the down outline
+    void TrackBar2Change();   // builds the up outline
     void SpeedButton1Click(); // "Up"
     void SpeedButton2Click(); // "Down"
     void SpeedButton3Click(); // line weight

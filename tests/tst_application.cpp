@@ -4,7 +4,8 @@
 
 #include <QTest>
 
-class TestApplication : public QObject {
+class TestApplication : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -50,8 +51,8 @@ void TestApplication::centring()
     QFETCH(QSize, desktop);
     QFETCH(QSize, window);
     QFETCH(QPoint, at);
-    const overlay::Point p = overlay::centredPosition({desktop.width(), desktop.height()},
-                                                      {window.width(), window.height()});
+    const overlay::Point p
+        = overlay::centredPosition({desktop.width(), desktop.height()}, {window.width(), window.height()});
     QCOMPARE(QPoint(p.x, p.y), at);
 }
 

@@ -40,13 +40,27 @@ QString rowLetters(const QImage &img, int left, int y)
     QString s;
     for (int x = left; x < left + kGlyphCell; ++x) {
         switch (img.pixel(x, y)) {
-        case kSilver: s += QLatin1Char('.'); break;
-        case kNavy: s += QLatin1Char('N'); break;
-        case kBlue: s += QLatin1Char('B'); break;
-        case kLightBlue: s += QLatin1Char('L'); break;
-        case kRed: s += QLatin1Char('R'); break;
-        case kYellow: s += QLatin1Char('Y'); break;
-        default: s += QLatin1Char('?'); break;
+        case kSilver:
+            s += QLatin1Char('.');
+            break;
+        case kNavy:
+            s += QLatin1Char('N');
+            break;
+        case kBlue:
+            s += QLatin1Char('B');
+            break;
+        case kLightBlue:
+            s += QLatin1Char('L');
+            break;
+        case kRed:
+            s += QLatin1Char('R');
+            break;
+        case kYellow:
+            s += QLatin1Char('Y');
+            break;
+        default:
+            s += QLatin1Char('?');
+            break;
         }
     }
     return s;
@@ -72,7 +86,8 @@ QMap<QRgb, int> colourCounts(const QImage &img)
 
 } // namespace
 
-class tst_Artwork : public QObject {
+class tst_Artwork : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -152,8 +167,8 @@ void tst_Artwork::stripeRule_data()
     QTest::newRow("x6 k4 navy") << 6 << 0 << 4 << false;
     QTest::newRow("x5 k4 yellow") << 5 << 0 << 4 << true;
     QTest::newRow("negative remainder navy") << 0 << 5 << 4 << false; // -1 mod 20 = 19
-    QTest::newRow("negative remainder 10") << 0 << 14 << 4 << false; // -10 mod 20 = 10
-    QTest::newRow("negative remainder 0") << 0 << 24 << 4 << true;   // -20 mod 20 = 0
+    QTest::newRow("negative remainder 10") << 0 << 14 << 4 << false;  // -10 mod 20 = 10
+    QTest::newRow("negative remainder 0") << 0 << 24 << 4 << true;    // -20 mod 20 = 0
     QTest::newRow("remainder 19") << 15 << 0 << 4 << false;
     QTest::newRow("remainder 20 wraps") << 16 << 0 << 4 << true;
 }
@@ -259,69 +274,73 @@ void tst_Artwork::glyphMaps_data()
     const QStringList empty = cell(0, {});
 
     QTest::newRow("up") << Glyph::Up
-                        << cell(4, {
-                               QStringLiteral(".......N........"),
-                               QStringLiteral("......BBN......."),
-                               QStringLiteral(".....BLLBN......"),
-                               QStringLiteral("....BLLLLBN....."),
-                               QStringLiteral("...BLLLLLLBN...."),
-                               QStringLiteral("..BNNNNNNNNNN..."),
-                           })
+                        << cell(4,
+                                {
+                                    QStringLiteral(".......N........"),
+                                    QStringLiteral("......BBN......."),
+                                    QStringLiteral(".....BLLBN......"),
+                                    QStringLiteral("....BLLLLBN....."),
+                                    QStringLiteral("...BLLLLLLBN...."),
+                                    QStringLiteral("..BNNNNNNNNNN..."),
+                                })
                         << empty;
 
     QTest::newRow("down") << Glyph::Down
-                          << cell(5, {
-                                 QStringLiteral("..BNNNNNNNNNN..."),
-                                 QStringLiteral("...BLLLLLLBN...."),
-                                 QStringLiteral("....BLLLLBN....."),
-                                 QStringLiteral(".....BLLBN......"),
-                                 QStringLiteral("......BBN......."),
-                                 QStringLiteral(".......N........"),
-                             })
+                          << cell(5,
+                                  {
+                                      QStringLiteral("..BNNNNNNNNNN..."),
+                                      QStringLiteral("...BLLLLLLBN...."),
+                                      QStringLiteral("....BLLLLBN....."),
+                                      QStringLiteral(".....BLLBN......"),
+                                      QStringLiteral("......BBN......."),
+                                      QStringLiteral(".......N........"),
+                                  })
                           << empty;
 
-    QTest::newRow("stay on top")
-        << Glyph::StayOnTop
-        << cell(2, {
-               QStringLiteral(".BB.BB.BB......."),
-               QStringLiteral(".BB.BB.BB......."),
-               QStringLiteral("................"),
-               QStringLiteral(".BB....BB......."),
-               QStringLiteral(".BBBNNNNNNNNNN.."),
-               QStringLiteral("....BLLLLLLBN..."),
-               QStringLiteral(".BB..BLLLLBN...."),
-               QStringLiteral(".BB...BLLBN....."),
-               QStringLiteral(".......BBN......"),
-               QStringLiteral(".BB.....N......."),
-               QStringLiteral(".BB............."),
-           })
-        << cell(1, {
-               QStringLiteral(".............Y.."),
-               QStringLiteral(".BB.BB.BB.Y.YY.."),
-               QStringLiteral(".BB.BB.BB.YYY..."),
-               QStringLiteral("...........Y...."),
-               QStringLiteral(".BB....BB......."),
-               QStringLiteral(".BBBNNNNNNNNNN.."),
-               QStringLiteral("....BLLLLLLBN..."),
-               QStringLiteral(".BB..BLLLLBN...."),
-               QStringLiteral(".BB...BLLBN....."),
-               QStringLiteral(".......BBN......"),
-               QStringLiteral(".BB.....N......."),
-               QStringLiteral(".BB............."),
-           });
+    QTest::newRow("stay on top") << Glyph::StayOnTop
+                                 << cell(2,
+                                         {
+                                             QStringLiteral(".BB.BB.BB......."),
+                                             QStringLiteral(".BB.BB.BB......."),
+                                             QStringLiteral("................"),
+                                             QStringLiteral(".BB....BB......."),
+                                             QStringLiteral(".BBBNNNNNNNNNN.."),
+                                             QStringLiteral("....BLLLLLLBN..."),
+                                             QStringLiteral(".BB..BLLLLBN...."),
+                                             QStringLiteral(".BB...BLLBN....."),
+                                             QStringLiteral(".......BBN......"),
+                                             QStringLiteral(".BB.....N......."),
+                                             QStringLiteral(".BB............."),
+                                         })
+                                 << cell(1,
+                                         {
+                                             QStringLiteral(".............Y.."),
+                                             QStringLiteral(".BB.BB.BB.Y.YY.."),
+                                             QStringLiteral(".BB.BB.BB.YYY..."),
+                                             QStringLiteral("...........Y...."),
+                                             QStringLiteral(".BB....BB......."),
+                                             QStringLiteral(".BBBNNNNNNNNNN.."),
+                                             QStringLiteral("....BLLLLLLBN..."),
+                                             QStringLiteral(".BB..BLLLLBN...."),
+                                             QStringLiteral(".BB...BLLBN....."),
+                                             QStringLiteral(".......BBN......"),
+                                             QStringLiteral(".BB.....N......."),
+                                             QStringLiteral(".BB............."),
+                                         });
 
     QTest::newRow("close") << Glyph::Close
-                           << cell(3, {
-                                  QStringLiteral("...RRY.....RR..."),
-                                  QStringLiteral("...RRRY...RRY..."),
-                                  QStringLiteral("....RRRY.RY....."),
-                                  QStringLiteral(".....RRRRRY....."),
-                                  QStringLiteral("......RRRY......"),
-                                  QStringLiteral(".....RRRRRY....."),
-                                  QStringLiteral("....RRRY.RRY...."),
-                                  QStringLiteral("....RRY...RRY..."),
-                                  QStringLiteral("....RY.....RY..."),
-                              })
+                           << cell(3,
+                                   {
+                                       QStringLiteral("...RRY.....RR..."),
+                                       QStringLiteral("...RRRY...RRY..."),
+                                       QStringLiteral("....RRRY.RY....."),
+                                       QStringLiteral(".....RRRRRY....."),
+                                       QStringLiteral("......RRRY......"),
+                                       QStringLiteral(".....RRRRRY....."),
+                                       QStringLiteral("....RRRY.RRY...."),
+                                       QStringLiteral("....RRY...RRY..."),
+                                       QStringLiteral("....RY.....RY..."),
+                                   })
                            << empty;
 }
 
@@ -395,9 +414,8 @@ void tst_Artwork::drawGlyphCell_data()
     QTest::addColumn<bool>("disabledCell");
     QTest::addColumn<bool>("down");
 
-    const std::pair<Glyph, const char *> glyphs[] = {
-        {Glyph::Up, "up"}, {Glyph::Down, "down"}, {Glyph::StayOnTop, "stay on top"},
-        {Glyph::Close, "close"}};
+    const std::pair<Glyph, const char *> glyphs[]
+        = {{Glyph::Up, "up"}, {Glyph::Down, "down"}, {Glyph::StayOnTop, "stay on top"}, {Glyph::Close, "close"}};
     for (const auto &[glyph, name] : glyphs) {
         QTest::addRow("%s normal", name) << glyph << false << false;
         QTest::addRow("%s held down", name) << glyph << false << true;

@@ -15,7 +15,8 @@
 using rangeruler::CurrencyEdit;
 using rangeruler::RegionalSettings;
 
-class TestCurrencyEdit : public QObject {
+class TestCurrencyEdit : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -168,8 +169,8 @@ void TestCurrencyEdit::pasteAndCut()
     QCOMPARE(edited.count(), 1);
     QVERIFY(m_upper->value() == 1234.5L);
 
-    for (const QString &refused : {QStringLiteral("abc"), QStringLiteral("1.234"),
-                                   QString(1 << 20, QLatin1Char('0')) + QLatin1Char('5')}) {
+    for (const QString &refused :
+         {QStringLiteral("abc"), QStringLiteral("1.234"), QString(1 << 20, QLatin1Char('0')) + QLatin1Char('5')}) {
         clipboard->setText(refused);
         QTest::keySequence(m_upper, QKeySequence::Paste);
         QCOMPARE(m_upper->text(), QStringLiteral("1,234.5"));
@@ -198,9 +199,8 @@ void TestCurrencyEdit::contextMenuPasteIsFiltered()
         // The menu took the focus for a while: that is not leaving the box.
         QVERIFY(m_upper->isEditing());
         const QList<QAction *> actions = menu->actions();
-        const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction *a) {
-            return a->text().startsWith(QLineEdit::tr("&Paste"));
-        });
+        const auto paste = std::find_if(actions.begin(), actions.end(),
+                                        [](const QAction *a) { return a->text().startsWith(QLineEdit::tr("&Paste")); });
         QVERIFY(paste != actions.end());
         (*paste)->trigger();
         menu->close();

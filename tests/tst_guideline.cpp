@@ -16,7 +16,8 @@ QRegion expectedOutline(int lineHeight)
 
 } // namespace
 
-class TestGuideline : public QObject {
+class TestGuideline : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -25,7 +25,8 @@ QString hex(long double v)
 
 } // namespace
 
-class TestInterpolation : public QObject {
+class TestInterpolation : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -54,19 +55,18 @@ void TestInterpolation::workedExamples_data()
     QTest::newRow("189/50") << 120.0L << 100.0L << 189 << 50 << 0xe56b015ac056b016p-57L << QStringLiteral("114.71");
     QTest::newRow("189/94") << 120.0L << 100.0L << 189 << 94 << 0xdc1b1706c5c1b170p-57L << QStringLiteral("110.05");
     QTest::newRow("189/95") << 120.0L << 100.0L << 189 << 95 << 0xdbe4e8f93a3e4e90p-57L << QStringLiteral("109.95");
-    QTest::newRow("189/188 bottom line")
-        << 120.0L << 100.0L << 189 << 188 << 0xc8362e0d8b8362e1p-57L << QStringLiteral("100.11");
+    QTest::newRow("189/188 bottom line") << 120.0L << 100.0L << 189 << 188 << 0xc8362e0d8b8362e1p-57L
+                                         << QStringLiteral("100.11");
     QTest::newRow("189/189 below") << 120.0L << 100.0L << 189 << 189 << 100.0L << QStringLiteral("100.00");
     QTest::newRow("300/250") << 120.0L << 100.0L << 300 << 250 << 0xceaaaaaaaaaaaaabp-57L << QStringLiteral("103.33");
     QTest::newRow("500/100") << 120.0L << 100.0L << 500 << 100 << 116.0L << QStringLiteral("116.00");
 
     // The inputs go through doubles: 1.15 comes back as the double nearest it.
-    QTest::newRow("1.25/1.15 300/150")
-        << 1.25L << 1.15L << 300 << 150 << static_cast<long double>(1.2) << QStringLiteral("1.20");
+    QTest::newRow("1.25/1.15 300/150") << 1.25L << 1.15L << 300 << 150 << static_cast<long double>(1.2)
+                                       << QStringLiteral("1.20");
     QTest::newRow("T = M gives the Lower double")
         << 1.25L << 1.15L << 300 << 300 << static_cast<long double>(1.15) << QStringLiteral("1.15");
-    QTest::newRow("T = 0 gives the Upper double")
-        << 1.25L << 1.15L << 300 << 0 << 1.25L << QStringLiteral("1.25");
+    QTest::newRow("T = 0 gives the Upper double") << 1.25L << 1.15L << 300 << 0 << 1.25L << QStringLiteral("1.25");
     // The checks compare extended values: these differ, though both become
     // the double 1.
     QTest::newRow("equal as doubles only")
@@ -159,8 +159,16 @@ void TestInterpolation::boxesReadInOrder()
     // Each read parses a box afresh (and may reset its stored value), so the
     // order and number of reads are part of the behaviour.
     QString log;
-    computeMiddle([&] { log += QLatin1Char('U'); return upper; },
-                  [&] { log += QLatin1Char('L'); return lower; }, 94, 189);
+    computeMiddle(
+        [&] {
+            log += QLatin1Char('U');
+            return upper;
+        },
+        [&] {
+            log += QLatin1Char('L');
+            return lower;
+        },
+        94, 189);
     QCOMPARE(log, reads);
 }
 

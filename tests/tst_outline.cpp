@@ -51,15 +51,16 @@ const QList<QRect> kRangeRulerChildren{
 QList<QRect> guideLineChildren(int weight)
 {
     return {
-        {0, 0, 41, 77},        // Image25
-        {2, 2, 37, 61},        // Panel1
-        {41, 0, 624, weight},  // Panel13, as high as the line weight
+        {0, 0, 41, 77},       // Image25
+        {2, 2, 37, 61},       // Panel1
+        {41, 0, 624, weight}, // Panel13, as high as the line weight
     };
 }
 
 } // namespace
 
-class tst_Outline : public QObject {
+class tst_Outline : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -92,8 +93,7 @@ void tst_Outline::frameOffset()
     QFETCH(int, f);
     QFETCH(int, t);
 
-    const FrameOffset off =
-        overlay::frameOffset({window.width(), window.height()}, {client.width(), client.height()});
+    const FrameOffset off = overlay::frameOffset({window.width(), window.height()}, {client.width(), client.height()});
     QCOMPARE(off.f, f);
     QCOMPARE(off.t, t);
 }
@@ -106,39 +106,32 @@ void tst_Outline::outline_data()
     QTest::addColumn<QRegion>("expected");
 
     QTest::newRow("borderless: union of children")
-        << QSize(100, 50) << QSize(100, 50)
-        << QList<QRect>{{0, 0, 10, 50}, {10, 0, 80, 1}, {5, 5, 20, 3}}
+        << QSize(100, 50) << QSize(100, 50) << QList<QRect>{{0, 0, 10, 50}, {10, 0, 80, 1}, {5, 5, 20, 3}}
         << (QRegion(0, 0, 10, 50) + QRegion(10, 0, 80, 1) + QRegion(10, 5, 15, 3));
 
-    QTest::newRow("no children: nothing")
-        << QSize(100, 50) << QSize(100, 50) << QList<QRect>{} << QRegion();
+    QTest::newRow("no children: nothing") << QSize(100, 50) << QSize(100, 50) << QList<QRect>{} << QRegion();
 
     // F = 4, T = 30: the frame ring stays, children move by (4, 30) and are cut at the edge
-    QTest::newRow("frame 8/34")
-        << QSize(108, 84) << QSize(100, 50)
-        << QList<QRect>{{0, 0, 10, 10}, {95, 45, 10, 10}}
-        << (QRegion(0, 0, 108, 30) + QRegion(0, 80, 108, 4) + QRegion(0, 30, 4, 50)
-            + QRegion(104, 30, 4, 50) + QRegion(4, 30, 10, 10) + QRegion(99, 75, 9, 9));
+    QTest::newRow("frame 8/34") << QSize(108, 84) << QSize(100, 50) << QList<QRect>{{0, 0, 10, 10}, {95, 45, 10, 10}}
+                                << (QRegion(0, 0, 108, 30) + QRegion(0, 80, 108, 4) + QRegion(0, 30, 4, 50)
+                                    + QRegion(104, 30, 4, 50) + QRegion(4, 30, 10, 10) + QRegion(99, 75, 9, 9));
 
     // F = 3: three columns left of the client area, four right of it
-    QTest::newRow("odd difference 7")
-        << QSize(107, 53) << QSize(100, 50) << QList<QRect>{{0, 0, 10, 10}}
-        << (QRegion(0, 0, 3, 53) + QRegion(103, 0, 4, 53) + QRegion(0, 50, 107, 3)
-            + QRegion(3, 0, 10, 10));
+    QTest::newRow("odd difference 7") << QSize(107, 53) << QSize(100, 50) << QList<QRect>{{0, 0, 10, 10}}
+                                      << (QRegion(0, 0, 3, 53) + QRegion(103, 0, 4, 53) + QRegion(0, 50, 107, 3)
+                                          + QRegion(3, 0, 10, 10));
 
     // F = -3 (not -4): the client area covers the window, the child moves 3 left
-    QTest::newRow("odd difference -7")
-        << QSize(93, 47) << QSize(100, 50) << QList<QRect>{{0, 0, 10, 10}, {50, 20, 5, 5}}
-        << (QRegion(0, 0, 7, 10) + QRegion(47, 20, 5, 5));
+    QTest::newRow("odd difference -7") << QSize(93, 47) << QSize(100, 50)
+                                       << QList<QRect>{{0, 0, 10, 10}, {50, 20, 5, 5}}
+                                       << (QRegion(0, 0, 7, 10) + QRegion(47, 20, 5, 5));
 
     QTest::newRow("child at left -5 keeps x 0..11")
-        << QSize(60, 100) << QSize(60, 100) << QList<QRect>{{-5, 5, 17, 81}}
-        << QRegion(0, 5, 12, 81);
+        << QSize(60, 100) << QSize(60, 100) << QList<QRect>{{-5, 5, 17, 81}} << QRegion(0, 5, 12, 81);
 
     // the builder is given every direct child; visibility plays no part
     QTest::newRow("hidden child still counts")
-        << QSize(100, 50) << QSize(100, 50)
-        << QList<QRect>{{0, 0, 10, 50}, {60, 10, 30, 2}}
+        << QSize(100, 50) << QSize(100, 50) << QList<QRect>{{0, 0, 10, 50}, {60, 10, 30, 2}}
         << (QRegion(0, 0, 10, 50) + QRegion(60, 10, 30, 2));
 
     QTest::newRow("children outside the window")
@@ -147,17 +140,16 @@ void tst_Outline::outline_data()
         << (QRegion(90, 40, 10, 10) + QRegion(0, 0, 5, 5));
 
     QTest::newRow("empty children add nothing")
-        << QSize(100, 50) << QSize(100, 50)
-        << QList<QRect>{{10, 10, 0, 20}, {20, 10, 20, 0}, {30, 30, -5, 4}} << QRegion();
+        << QSize(100, 50) << QSize(100, 50) << QList<QRect>{{10, 10, 0, 20}, {20, 10, 20, 0}, {30, 30, -5, 4}}
+        << QRegion();
 
-    QTest::newRow("rangeruler at start")
-        << QSize(763, 189) << QSize(763, 189) << kRangeRulerChildren
-        << (QRegion(0, 0, 56, 189) + QRegion(56, 0, 705, 1) + QRegion(56, 188, 705, 1));
+    QTest::newRow("rangeruler at start") << QSize(763, 189) << QSize(763, 189) << kRangeRulerChildren
+                                         << (QRegion(0, 0, 56, 189) + QRegion(56, 0, 705, 1)
+                                             + QRegion(56, 188, 705, 1));
 
     for (int weight = 1; weight <= 3; ++weight) {
-        QTest::addRow("guideline weight %d", weight)
-            << QSize(667, 77) << QSize(667, 77) << guideLineChildren(weight)
-            << (QRegion(0, 0, 41, 77) + QRegion(41, 0, 624, weight));
+        QTest::addRow("guideline weight %d", weight) << QSize(667, 77) << QSize(667, 77) << guideLineChildren(weight)
+                                                     << (QRegion(0, 0, 41, 77) + QRegion(41, 0, 624, weight));
     }
 }
 
@@ -169,8 +161,8 @@ void tst_Outline::outline()
     QFETCH(QRegion, expected);
 
     const std::vector<Box> boxes = boxesOf(children);
-    const std::vector<Rect> rects = overlay::outlineRects({window.width(), window.height()},
-                                                          {client.width(), client.height()}, boxes);
+    const std::vector<Rect> rects
+        = overlay::outlineRects({window.width(), window.height()}, {client.width(), client.height()}, boxes);
 
     // every rectangle handed out is non-empty and inside the window
     const QRect whole(QPoint(0, 0), window);
@@ -184,8 +176,7 @@ void tst_Outline::outline()
              qPrintable(QStringLiteral("got %1\nexpected %2").arg(describe(got), describe(expected))));
 
     // building again from the same geometry gives the same set
-    QVERIFY(regionOf(overlay::outlineRects({window.width(), window.height()},
-                                           {client.width(), client.height()}, boxes))
+    QVERIFY(regionOf(overlay::outlineRects({window.width(), window.height()}, {client.width(), client.height()}, boxes))
                 .xored(got)
                 .isEmpty());
 }
@@ -194,7 +185,7 @@ void tst_Outline::uncoveredColumnsStayOut_data()
 {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QList<QRect>>("children");
-    QTest::addColumn<int>("lineEnd");  // last column of the lines
+    QTest::addColumn<int>("lineEnd"); // last column of the lines
     QTest::addColumn<QList<int>>("lineRows");
 
     QTest::newRow("rangeruler") << QSize(763, 189) << kRangeRulerChildren << 760 << QList<int>{0, 188};
@@ -209,8 +200,8 @@ void tst_Outline::uncoveredColumnsStayOut()
     QFETCH(QList<int>, lineRows);
 
     const std::vector<Box> boxes = boxesOf(children);
-    const QRegion got = regionOf(
-        overlay::outlineRects({window.width(), window.height()}, {window.width(), window.height()}, boxes));
+    const QRegion got
+        = regionOf(overlay::outlineRects({window.width(), window.height()}, {window.width(), window.height()}, boxes));
 
     // the two rightmost columns belong to no child
     for (int y = 0; y < window.height(); ++y) {

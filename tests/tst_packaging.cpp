@@ -75,7 +75,8 @@ Metainfo readMetainfo(const QString &path)
 
 } // namespace
 
-class TestPackaging : public QObject {
+class TestPackaging : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -106,10 +107,8 @@ void TestPackaging::themeIconIsTheProgramIcon()
     QFETCH(Tool, artTool);
     QFETCH(int, size);
 
-    const QString path = QStringLiteral(OVERLAY_BINARY_DIR "/%1/icons/%2x%2/apps/%3.png")
-                             .arg(tool)
-                             .arg(size)
-                             .arg(desktopIdOf(tool));
+    const QString path
+        = QStringLiteral(OVERLAY_BINARY_DIR "/%1/icons/%2x%2/apps/%3.png").arg(tool).arg(size).arg(desktopIdOf(tool));
     const QImage theme(path);
     QVERIFY2(!theme.isNull(), qPrintable(path));
     QCOMPARE(theme.size(), QSize(size, size));

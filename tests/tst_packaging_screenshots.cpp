@@ -26,7 +26,8 @@ QSet<QRgb> coloursOf(const QImage &image)
 
 } // namespace
 
-class TestPackagingScreenshots : public QObject {
+class TestPackagingScreenshots : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

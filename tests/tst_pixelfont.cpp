@@ -33,7 +33,8 @@ QImage render(const QString &text)
 
 } // namespace
 
-class TestPixelFont : public QObject {
+class TestPixelFont : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 namespace {
 
 QRegion expectedOutline(int p, int t)
@@ -49,7 +48,8 @@ struct MessageCatcher {
 
 } // namespace
 
-class TestRangeRuler : public QObject {
+class TestRangeRuler : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:

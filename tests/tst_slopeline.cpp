@@ -44,15 +44,21 @@ struct Snapshot {
 
     static Snapshot of(const TForm1 &form)
     {
-        return {form.isVisible(),         form.pos(),        form.Panel5->y(), !form.TrackBar1->isHidden(),
-                !form.TrackBar2->isHidden(), QCursor::pos(), SlopeMode};
+        return {
+            form.isVisible(), form.pos(), form.Panel5->y(), !form.TrackBar1->isHidden(), !form.TrackBar2->isHidden(),
+            QCursor::pos(),   SlopeMode};
     }
 };
 
 // Records the window's state each time it is shown.
-class ShowRecorder : public QObject {
+class ShowRecorder : public QObject
+{
 public:
-    explicit ShowRecorder(TForm1 *form) : m_form(form) { form->installEventFilter(this); }
+    explicit ShowRecorder(TForm1 *form)
+        : m_form(form)
+    {
+        form->installEventFilter(this);
+    }
     QList<Snapshot> shows;
 
 protected:
@@ -71,7 +77,8 @@ private:
 
 Q_DECLARE_METATYPE(SlopeDirection)
 
-class TestSlopeLine : public QObject {
+class TestSlopeLine : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -185,25 +192,17 @@ void TestSlopeLine::layout_data()
         const char *parent;
         QRect geometry;
     } rows[] = {
-        {"Panel5", "Form1", {0, 0, 66, 103}},
-        {"Image25", "Panel5", {0, 0, 66, 103}},
-        {"Panel1", "Panel5", {2, 2, 37, 47}},
-        {"BitBtn3", "Panel1", {3, 15, 15, 13}},
-        {"BitBtn4", "Panel1", {3, 30, 15, 13}},
-        {"BitBtn6", "Panel1", {19, 15, 15, 13}},
-        {"BitBtn7", "Panel1", {19, 31, 15, 13}},
-        {"Panel3", "Panel1", {6, 2, 9, 9}},
-        {"Panel2", "Panel1", {22, 2, 9, 9}},
-        {"Panel4", "Panel5", {3, 49, 36, 39}},
-        {"SpeedButton1", "Panel4", {-1, 0, 37, 13}},
-        {"SpeedButton2", "Panel4", {-1, 13, 37, 13}},
-        {"SpeedButton3", "Panel4", {-1, 26, 37, 13}},
-        {"TrackBar1", "Panel5", {41, 2, 23, 85}},
+        {"Panel5", "Form1", {0, 0, 66, 103}},         {"Image25", "Panel5", {0, 0, 66, 103}},
+        {"Panel1", "Panel5", {2, 2, 37, 47}},         {"BitBtn3", "Panel1", {3, 15, 15, 13}},
+        {"BitBtn4", "Panel1", {3, 30, 15, 13}},       {"BitBtn6", "Panel1", {19, 15, 15, 13}},
+        {"BitBtn7", "Panel1", {19, 31, 15, 13}},      {"Panel3", "Panel1", {6, 2, 9, 9}},
+        {"Panel2", "Panel1", {22, 2, 9, 9}},          {"Panel4", "Panel5", {3, 49, 36, 39}},
+        {"SpeedButton1", "Panel4", {-1, 0, 37, 13}},  {"SpeedButton2", "Panel4", {-1, 13, 37, 13}},
+        {"SpeedButton3", "Panel4", {-1, 26, 37, 13}}, {"TrackBar1", "Panel5", {41, 2, 23, 85}},
         {"TrackBar2", "Panel5", {41, 2, 23, 85}},
     };
     for (const auto &row : rows)
-        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QString::fromLatin1(row.parent)
-                                << row.geometry;
+        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QString::fromLatin1(row.parent) << row.geometry;
 }
 
 void TestSlopeLine::layout()

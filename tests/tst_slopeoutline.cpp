@@ -25,7 +25,8 @@ QPolygon polygon(SlopeDirection dir, int p, int w, int width = kWidth)
 
 } // namespace
 
-class tst_SlopeOutline : public QObject {
+class tst_SlopeOutline : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -49,24 +50,20 @@ void tst_SlopeOutline::workedVertices_data()
 
     QTest::newRow("down p0 Line 1")
         << SlopeDirection::Down << 0 << 0
-        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 46}, {750, 47}, {66, 47}, {66, 103}, {0, 103},
-                     {0, 0}});
+        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 46}, {750, 47}, {66, 47}, {66, 103}, {0, 103}, {0, 0}});
     QTest::newRow("down p500 Line 2")
         << SlopeDirection::Down << 500 << 1
-        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 546}, {750, 549}, {66, 49}, {66, 103},
-                     {0, 103}, {0, 0}});
+        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 546}, {750, 549}, {66, 49}, {66, 103}, {0, 103}, {0, 0}});
     QTest::newRow("down p1000 Line 3")
         << SlopeDirection::Down << 1000 << 2
-        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 1046}, {750, 1051}, {66, 51}, {66, 103},
-                     {0, 103}, {0, 0}});
+        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 1046}, {750, 1051}, {66, 51}, {66, 103}, {0, 103}, {0, 0}});
     QTest::newRow("up p1000 Line 3")
         << SlopeDirection::Up << 1000 << 2
-        << QPolygon({{0, 270}, {66, 270}, {66, 316}, {750, -684}, {750, -689}, {66, 311},
-                     {66, 373}, {0, 373}, {0, 270}});
+        << QPolygon(
+               {{0, 270}, {66, 270}, {66, 316}, {750, -684}, {750, -689}, {66, 311}, {66, 373}, {0, 373}, {0, 270}});
     QTest::newRow("up p0 Line 1")
         << SlopeDirection::Up << 0 << 0
-        << QPolygon({{0, 270}, {66, 270}, {66, 316}, {750, 316}, {750, 315}, {66, 315}, {66, 373},
-                     {0, 373}, {0, 270}});
+        << QPolygon({{0, 270}, {66, 270}, {66, 316}, {750, 316}, {750, 315}, {66, 315}, {66, 373}, {0, 373}, {0, 270}});
 }
 
 void tst_SlopeOutline::workedVertices()
@@ -182,8 +179,8 @@ void tst_SlopeOutline::filledPixelsAtPositionZero()
     const QRegion filled(polygon(dir, 0, w), Qt::OddEvenFill);
 
     const int stripTop = dir == SlopeDirection::Down ? 0 : 270;
-    const QRegion expected = QRegion(0, stripTop, 66, 103)
-        + QRegion(66, lineRows.first(), kWidth - 66, int(lineRows.size()));
+    const QRegion expected
+        = QRegion(0, stripTop, 66, 103) + QRegion(66, lineRows.first(), kWidth - 66, int(lineRows.size()));
     QVERIFY(filled.xored(expected).isEmpty());
 
     for (int x : {66, 400, kWidth - 1}) {

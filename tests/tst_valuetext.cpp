@@ -49,7 +49,8 @@ QString groupedPowerOfThousand(const QString &lead, int groups)
 
 } // namespace
 
-class TestValueText : public QObject {
+class TestValueText : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -96,14 +97,17 @@ void TestValueText::displayText_data()
     QTest::newRow("rounds to zero without sign") << enUs() << -0.001L << QStringLiteral("$0.00");
     QTest::newRow("negative zero") << enUs() << -0.0L << QStringLiteral("$0.00");
     QTest::newRow("exactly three digits") << enUs() << 999.0L << QStringLiteral("$999.00");
-    QTest::newRow("1e20") << enUs() << 1e20L << groupedPowerOfThousand(QStringLiteral("$100"), 6) + QStringLiteral(".00");
-    QTest::newRow("1.5e300")
-        << enUs() << 1.5e300L << groupedPowerOfThousand(QStringLiteral("$1,500"), 99) + QStringLiteral(".00");
+    QTest::newRow("1e20") << enUs() << 1e20L
+                          << groupedPowerOfThousand(QStringLiteral("$100"), 6) + QStringLiteral(".00");
+    QTest::newRow("1.5e300") << enUs() << 1.5e300L
+                             << groupedPowerOfThousand(QStringLiteral("$1,500"), 99) + QStringLiteral(".00");
     QTest::newRow("18 significant digits")
         << enUs() << 123456789012345678901.0L << QStringLiteral("$123,456,789,012,345,679,000.00");
 
-    QTest::newRow("de: symbol after with space") << deDe() << 1234.5L << QString(QStringLiteral("1.234,50 ") + QChar(0x20AC));
-    QTest::newRow("de: negative") << deDe() << -1234567.891L << QString(QStringLiteral("-1.234.567,89 ") + QChar(0x20AC));
+    QTest::newRow("de: symbol after with space")
+        << deDe() << 1234.5L << QString(QStringLiteral("1.234,50 ") + QChar(0x20AC));
+    QTest::newRow("de: negative") << deDe() << -1234567.891L
+                                  << QString(QStringLiteral("-1.234.567,89 ") + QChar(0x20AC));
 
     QTest::newRow("C: no symbol, no grouping") << cLocale() << 1234567.891L << QStringLiteral("1234567.89");
 
@@ -218,9 +222,10 @@ void TestValueText::readValue_data()
     QTest::newRow("signed exponent") << en << QStringLiteral("2.5E-1") << true << 0.25 << QStringLiteral("2.5E-1");
     QTest::newRow("no integer digits") << en << QStringLiteral(".5") << true << 0.5 << QStringLiteral(".5");
     QTest::newRow("no fraction digits") << en << QStringLiteral("5.") << true << 5.0 << QStringLiteral("5.");
-    QTest::newRow("more decimals than typed") << en << QStringLiteral("0.125") << true << 0.125 << QStringLiteral("0.125");
-    QTest::newRow("beyond a double, within extended") << en << QStringLiteral("1e400") << true << HUGE_VAL
-                                                      << QStringLiteral("1e400");
+    QTest::newRow("more decimals than typed")
+        << en << QStringLiteral("0.125") << true << 0.125 << QStringLiteral("0.125");
+    QTest::newRow("beyond a double, within extended")
+        << en << QStringLiteral("1e400") << true << HUGE_VAL << QStringLiteral("1e400");
     QTest::newRow("underflow reads 0") << en << QStringLiteral("1e-5000") << true << 0.0 << QStringLiteral("1e-5000");
 
     QTest::newRow("separator alone") << en << QStringLiteral(".") << false << 0.0 << QStringLiteral(".");
@@ -241,7 +246,8 @@ void TestValueText::readValue_data()
     const QString de = QStringLiteral("de");
     QTest::newRow("de: grouped") << de << QStringLiteral("1.234,5") << true << 1234.5 << QStringLiteral("1234,5");
     QTest::newRow("de: dot is grouping") << de << QStringLiteral("1.5") << true << 15.0 << QStringLiteral("15");
-    QTest::newRow("de: error text keeps comma") << de << QStringLiteral("1,5e") << false << 0.0 << QStringLiteral("1,5e");
+    QTest::newRow("de: error text keeps comma")
+        << de << QStringLiteral("1,5e") << false << 0.0 << QStringLiteral("1,5e");
 
     const QString c = QStringLiteral("C");
     QTest::newRow("C: comma taken as separator") << c << QStringLiteral("1,5") << true << 1.5 << QStringLiteral("1.5");
@@ -312,42 +318,44 @@ void TestValueText::typedKey_data()
     const auto k = [](char c) { return QChar(QLatin1Char(c)); };
     QTest::newRow("digit into empty") << en << QString() << 0 << 0 << k('1') << true << QStringLiteral("1");
     QTest::newRow("separator") << en << QStringLiteral("12") << 2 << 2 << k('.') << true << QStringLiteral("12.");
-    QTest::newRow("comma typed as separator") << en << QStringLiteral("12") << 2 << 2 << k(',') << true
-                                              << QStringLiteral("12.");
+    QTest::newRow("comma typed as separator")
+        << en << QStringLiteral("12") << 2 << 2 << k(',') << true << QStringLiteral("12.");
     QTest::newRow("second decimal") << en << QStringLiteral("12.3") << 4 << 4 << k('4') << true
                                     << QStringLiteral("12.34");
     QTest::newRow("third decimal refused") << en << QStringLiteral("12.34") << 5 << 5 << k('5') << false << QString();
-    QTest::newRow("integer digit with two decimals") << en << QStringLiteral("12.34") << 1 << 1 << k('5') << true
-                                                     << QStringLiteral("152.34");
+    QTest::newRow("integer digit with two decimals")
+        << en << QStringLiteral("12.34") << 1 << 1 << k('5') << true << QStringLiteral("152.34");
     QTest::newRow("second separator refused") << en << QStringLiteral("12.") << 3 << 3 << k('.') << false << QString();
     QTest::newRow("e after digit refused: 1e does not parse")
         << en << QStringLiteral("1") << 1 << 1 << k('e') << false << QString();
-    QTest::newRow("e between digits") << en << QStringLiteral("15") << 1 << 1 << k('e') << true << QStringLiteral("1e5");
+    QTest::newRow("e between digits") << en << QStringLiteral("15") << 1 << 1 << k('e') << true
+                                      << QStringLiteral("1e5");
     QTest::newRow("decimals counted up to the exponent")
         << en << QStringLiteral("1.2e3") << 3 << 3 << k('5') << true << QStringLiteral("1.25e3");
     QTest::newRow("third decimal before exponent refused")
         << en << QStringLiteral("1.25e3") << 4 << 4 << k('5') << false << QString();
-    QTest::newRow("exponent digits not counted") << en << QStringLiteral("1.25e3") << 6 << 6 << k('4') << true
-                                                 << QStringLiteral("1.25e34");
+    QTest::newRow("exponent digits not counted")
+        << en << QStringLiteral("1.25e3") << 6 << 6 << k('4') << true << QStringLiteral("1.25e34");
     QTest::newRow("minus into empty reads -0") << en << QString() << 0 << 0 << k('-') << true << QStringLiteral("-");
     QTest::newRow("plus into empty refused") << en << QString() << 0 << 0 << k('+') << false << QString();
     QTest::newRow("leading plus") << en << QStringLiteral("5") << 0 << 0 << k('+') << true << QStringLiteral("+5");
     QTest::newRow("trailing minus refused") << en << QStringLiteral("5") << 1 << 1 << k('-') << false << QString();
     QTest::newRow("letter refused") << en << QStringLiteral("1") << 1 << 1 << k('a') << false << QString();
     QTest::newRow("inner space refused") << en << QStringLiteral("12") << 1 << 1 << k(' ') << false << QString();
-    QTest::newRow("trailing space reads away") << en << QStringLiteral("12") << 2 << 2 << k(' ') << true
-                                               << QStringLiteral("12 ");
-    QTest::newRow("replaces the selection") << en << QStringLiteral("12.34") << 3 << 5 << k('9') << true
-                                            << QStringLiteral("12.9");
-    QTest::newRow("selection set backwards") << en << QStringLiteral("99") << 2 << 0 << k('5') << true
-                                             << QStringLiteral("5");
+    QTest::newRow("trailing space reads away")
+        << en << QStringLiteral("12") << 2 << 2 << k(' ') << true << QStringLiteral("12 ");
+    QTest::newRow("replaces the selection")
+        << en << QStringLiteral("12.34") << 3 << 5 << k('9') << true << QStringLiteral("12.9");
+    QTest::newRow("selection set backwards")
+        << en << QStringLiteral("99") << 2 << 0 << k('5') << true << QStringLiteral("5");
 
     const QString de = QStringLiteral("de");
-    QTest::newRow("de: dot typed as comma") << de << QStringLiteral("12") << 2 << 2 << k('.') << true
-                                            << QStringLiteral("12,");
-    QTest::newRow("de: third decimal refused") << de << QStringLiteral("1,25") << 4 << 4 << k('0') << false << QString();
-    QTest::newRow("C: comma typed as dot") << QStringLiteral("C") << QStringLiteral("1") << 1 << 1 << k(',') << true
-                                           << QStringLiteral("1.");
+    QTest::newRow("de: dot typed as comma")
+        << de << QStringLiteral("12") << 2 << 2 << k('.') << true << QStringLiteral("12,");
+    QTest::newRow("de: third decimal refused")
+        << de << QStringLiteral("1,25") << 4 << 4 << k('0') << false << QString();
+    QTest::newRow("C: comma typed as dot")
+        << QStringLiteral("C") << QStringLiteral("1") << 1 << 1 << k(',') << true << QStringLiteral("1.");
 }
 
 void TestValueText::typedKey()

@@ -30,8 +30,8 @@ constexpr QPoint kTopButton{27, 23};
 constexpr QPoint kCloseButton{27, 39};
 constexpr QPoint kRedSwatch{26, 8};
 constexpr QPoint kBlueSwatch{14, 8};
-constexpr QPoint kStripBorder{0, 70};   // striped picture, not covered by Panel1
-constexpr QPoint kPanelFace{20, 30};    // Panel1 between its buttons
+constexpr QPoint kStripBorder{0, 70}; // striped picture, not covered by Panel1
+constexpr QPoint kPanelFace{20, 30};  // Panel1 between its buttons
 
 QRegion shapeForWeight(int rows)
 {
@@ -44,11 +44,12 @@ QRgb stripeColour(QPoint p)
     return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
 }
 
-
 // One X server (with or without openbox) and one guideline on it; the
 // window beneath, when asked for, lies under the whole window.
 struct Session : ToolSession {
-    Session() : ToolSession(QStringLiteral(GUIDELINE_PATH)) {}
+    Session()
+        : ToolSession(QStringLiteral(GUIDELINE_PATH))
+    { }
     QString start(bool windowManager, QSize screen = {1024, 768}, bool withBeneath = false)
     {
         const QRect beneathRect = withBeneath ? QRect(QPoint(100, 300), QSize(820, 200)) : QRect();
@@ -58,7 +59,8 @@ struct Session : ToolSession {
 
 } // namespace
 
-class TestE2eGuideline : public QObject {
+class TestE2eGuideline : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -96,8 +98,8 @@ void TestE2eGuideline::startShapeAndPixels()
     for (int x : {41, 300, 664})
         QTRY_COMPARE(s.server->pixel(s.at({x, 0})), kBlue);
     // Stripes where Panel1 does not cover the picture.
-    for (QPoint p : {QPoint(0, 0), QPoint(0, 5), QPoint(1, 5), QPoint(0, 70), QPoint(20, 70),
-                     QPoint(40, 76), QPoint(39, 30), QPoint(15, 0)})
+    for (QPoint p : {QPoint(0, 0), QPoint(0, 5), QPoint(1, 5), QPoint(0, 70), QPoint(20, 70), QPoint(40, 76),
+                     QPoint(39, 30), QPoint(15, 0)})
         QCOMPARE(s.server->pixel(s.at(p)), stripeColour(p));
 }
 
@@ -245,8 +247,8 @@ void TestE2eGuideline::taskbarEntry()
     QCOMPARE(s.server->wmClass(s.window).first, QStringLiteral("guideline"));
     const QImage icon = s.server->netWmIcon(s.window);
     QVERIFY(!icon.isNull());
-    const QImage expected = overlay::art::iconImage(overlay::art::Icon::GuideLineProgram)
-                                .convertToFormat(QImage::Format_ARGB32);
+    const QImage expected
+        = overlay::art::iconImage(overlay::art::Icon::GuideLineProgram).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32), expected);
 }
 

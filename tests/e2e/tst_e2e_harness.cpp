@@ -35,7 +35,6 @@ QRect beneathRect()
     return QRect(kCentred, kWindowSize).adjusted(-50, -50, 50, 50);
 }
 
-
 // A server and the bare window on it, mapped and shaped.
 struct BareSession {
     std::unique_ptr<XServer> server;
@@ -81,7 +80,7 @@ QString firstMismatch(const QImage &actual, const QImage &expected)
 
 } // namespace
 
-#define SKIP_WITHOUT_OPENBOX(windowManager)                                                                           \
+#define SKIP_WITHOUT_OPENBOX(windowManager)                                                                            \
     do {                                                                                                               \
         if ((windowManager) && !XServer::openboxAvailable())                                                           \
             QSKIP("openbox is not installed");                                                                         \
@@ -256,7 +255,7 @@ void TestE2eHarness::keysMoveAndReshape()
     s.server->tapKey(XK_Up);
     QVERIFY2(waitUntil([&] {
                  return s.server->rootPosition(s.window) == start + QPoint(0, -1)
-                        && s.server->boundingShape(s.window) == bareShape(2);
+                     && s.server->boundingShape(s.window) == bareShape(2);
              }),
              qPrintable(QStringLiteral("at (%1, %2)")
                             .arg(s.server->rootPosition(s.window).x())
@@ -266,7 +265,7 @@ void TestE2eHarness::keysMoveAndReshape()
     s.server->tapKey(XK_Down);
     QVERIFY(waitUntil([&] {
         return s.server->rootPosition(s.window) == start + QPoint(0, 1)
-               && s.server->boundingShape(s.window) == bareShape(2);
+            && s.server->boundingShape(s.window) == bareShape(2);
     }));
     QCOMPARE(s.server->geometry(s.window).size(), kWindowSize);
 }
@@ -388,10 +387,10 @@ void TestE2eHarness::propertyDecoding()
     XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char *>(latin1),
                     3);
     const char wmClass[] = "inst\0Cls";
-    XChangeProperty(d, w, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(wmClass), sizeof wmClass);
-    const long states[] = {long(m_server->atom("_NET_WM_STATE_ABOVE")),
-                           long(m_server->atom("_NET_WM_STATE_SKIP_TASKBAR"))};
+    XChangeProperty(d, w, XA_WM_CLASS, XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char *>(wmClass),
+                    sizeof wmClass);
+    const long states[]
+        = {long(m_server->atom("_NET_WM_STATE_ABOVE")), long(m_server->atom("_NET_WM_STATE_SKIP_TASKBAR"))};
     XChangeProperty(d, w, m_server->atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(states), 2);
 
@@ -441,8 +440,8 @@ void TestE2eHarness::typedTextArrives()
     // Shifted and plain keys of the keymap, then characters it lacks (bound
     // to spare keycodes on the fly), one of them twice.
     m_server->typeText(QStringLiteral("Ab1,\t\u00e4\u20ac\u00e4"));
-    const QList<unsigned long> expectedSyms = {XK_A,   XK_b,           XK_1,          XK_comma,
-                                               XK_Tab, XK_adiaeresis, 0x010020acUL, XK_adiaeresis};
+    const QList<unsigned long> expectedSyms
+        = {XK_A, XK_b, XK_1, XK_comma, XK_Tab, XK_adiaeresis, 0x010020acUL, XK_adiaeresis};
     QVERIFY(waitUntil([&] { return target.keys().size() >= expectedSyms.size(); }));
     const QList<WindowBeneath::Key> keys = target.keys();
     QCOMPARE(keys.size(), expectedSyms.size());

@@ -28,9 +28,9 @@ constexpr QRgb kBeneath = 0xff20c040;
 constexpr int kTimeoutMs = 15000;
 
 // Window-relative points on the strip's controls.
-constexpr QPoint kPanel1Face{48, 25};  // right of the nudge buttons
-constexpr QPoint kUpButton{38, 13};    // where an up nudge leaves the pointer
-constexpr QPoint kDownButton{38, 28};  // where a down nudge leaves the pointer
+constexpr QPoint kPanel1Face{48, 25}; // right of the nudge buttons
+constexpr QPoint kUpButton{38, 13};   // where an up nudge leaves the pointer
+constexpr QPoint kDownButton{38, 28}; // where a down nudge leaves the pointer
 constexpr QPoint kRedSwatch{45, 44};
 constexpr QPoint kBlueSwatch{34, 44};
 constexpr QPoint kStayOnTopButton{39, 61};
@@ -137,7 +137,6 @@ int inkedColumns(const QImage &map)
     return columns;
 }
 
-
 QString where(QPoint p)
 {
     return QStringLiteral("at %1,%2").arg(p.x()).arg(p.y());
@@ -145,7 +144,9 @@ QString where(QPoint p)
 
 // One X server (with or without openbox) and one rangeruler on it.
 struct Session : ToolSession {
-    Session() : ToolSession(QStringLiteral(RANGERULER_PATH)) {}
+    Session()
+        : ToolSession(QStringLiteral(RANGERULER_PATH))
+    { }
 
     QString start(bool windowManager, const QRect &beneathRect = {})
     {
@@ -201,15 +202,16 @@ struct Session : ToolSession {
     void clickMiddleBar(int y) { clickAt({kMiddleBarX, y}); }
 };
 
-#define VERIFY_OUTLINE(s, p, t, h)                                                                 \
-    do {                                                                                           \
-        const QString mismatch = (s).awaitOutline(p, t, h);                                        \
-        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));                                        \
+#define VERIFY_OUTLINE(s, p, t, h)                                                                                     \
+    do {                                                                                                               \
+        const QString mismatch = (s).awaitOutline(p, t, h);                                                            \
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));                                                            \
     } while (false)
 
 } // namespace
 
-class TestE2eRangeRuler : public QObject {
+class TestE2eRangeRuler : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -539,9 +541,9 @@ void TestE2eRangeRuler::pressOnLineOrValueBoxMovesNothing()
     QVERIFY(s.activate());
     const QPoint start = s.origin();
     // Only the left button on the boxes: the right one opens their menu.
-    const QList<QPair<QPoint, int>> presses{{{400, 0}, 1}, {{400, 0}, 3}, {{700, 188}, 1}, {{700, 188}, 3},
-                                            {kPanel1Face, 1}, {kPanel1Face, 3}, {kUpperBox, 1},
-                                            {kLowerBox, 1}, {kMiddleBox, 1}, {kMiddleBox, 3}};
+    const QList<QPair<QPoint, int>> presses{{{400, 0}, 1},    {{400, 0}, 3},    {{700, 188}, 1}, {{700, 188}, 3},
+                                            {kPanel1Face, 1}, {kPanel1Face, 3}, {kUpperBox, 1},  {kLowerBox, 1},
+                                            {kMiddleBox, 1},  {kMiddleBox, 3}};
     for (const auto &[p, button] : presses) {
         s.server->drag(s.at(p), s.at(p) + QPoint(40, 40), 6, button);
         settle(50);
@@ -589,8 +591,8 @@ void TestE2eRangeRuler::seeThroughPixelsPassClicks()
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked;
     };
-    for (QPoint p : {QPoint(300, 40), QPoint(761, 0), QPoint(762, 0), QPoint(762, 188), QPoint(400, 1),
-                     QPoint(56, 187), QPoint(500, 50)}) {
+    for (QPoint p : {QPoint(300, 40), QPoint(761, 0), QPoint(762, 0), QPoint(762, 188), QPoint(400, 1), QPoint(56, 187),
+                     QPoint(500, 50)}) {
         QVERIFY2(clickThrough(p), qPrintable(where(p)));
         QCOMPARE(s.beneath->presses().last().rootPos, s.at(p));
         QCOMPARE(s.beneath->presses().last().windowPos, s.at(p) - beneathRect.topLeft());

@@ -54,14 +54,13 @@ QRegion outline(Mode mode, int p, int w, int width = 750)
     const int b = p <= 434 ? w + 1 : p <= 811 ? w + 2 : w + 3;
     QPolygon poly;
     if (mode == Mode::Down) {
-        poly << QPoint(0, 0) << QPoint(66, 0) << QPoint(66, 46) << QPoint(width, 46 + p)
-             << QPoint(width, 46 + p + b) << QPoint(66, 46 + b) << QPoint(66, 103) << QPoint(0, 103)
-             << QPoint(0, 0);
+        poly << QPoint(0, 0) << QPoint(66, 0) << QPoint(66, 46) << QPoint(width, 46 + p) << QPoint(width, 46 + p + b)
+             << QPoint(66, 46 + b) << QPoint(66, 103) << QPoint(0, 103) << QPoint(0, 0);
     } else {
         const int s = kUpStripTop;
         poly << QPoint(0, s) << QPoint(66, s) << QPoint(66, s + 46) << QPoint(width, s + 46 - p)
-             << QPoint(width, s + 46 - b - p) << QPoint(66, s + 46 - b) << QPoint(66, s + 103)
-             << QPoint(0, s + 103) << QPoint(0, s);
+             << QPoint(width, s + 46 - b - p) << QPoint(66, s + 46 - b) << QPoint(66, s + 103) << QPoint(0, s + 103)
+             << QPoint(0, s);
     }
     return QRegion(poly, Qt::OddEvenFill);
 }
@@ -104,10 +103,11 @@ QString shapeMismatch(const QRegion &actual, const QRegion &expected, QSize wind
     return {};
 }
 
-
 // One X server (with or without openbox) and one slopeline on it.
 struct Session : ToolSession {
-    Session() : ToolSession(QStringLiteral(SLOPELINE_PATH)) {}
+    Session()
+        : ToolSession(QStringLiteral(SLOPELINE_PATH))
+    { }
     Mode mode = Mode::Down;
 
     QString start(bool windowManager, const QRect &beneathRect = {})
@@ -147,7 +147,8 @@ QString where(QPoint p)
 
 } // namespace
 
-class TestE2eSlopeLine : public QObject {
+class TestE2eSlopeLine : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -227,8 +228,7 @@ void TestE2eSlopeLine::switchesAfterDragByStripPicture()
     const QPoint travel(100, 130);
     const QPoint grip = s.onStrip(kPicture);
     s.server->drag(grip, grip + travel, 12, 3);
-    QVERIFY2(waitUntil([&] { return s.origin() == kStartGeometry.topLeft() + travel; }),
-             qPrintable(where(s.origin())));
+    QVERIFY2(waitUntil([&] { return s.origin() == kStartGeometry.topLeft() + travel; }), qPrintable(where(s.origin())));
     // The drag is over: the pointer moves alone.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
     settle(200);
@@ -406,7 +406,8 @@ void TestE2eSlopeLine::clicksBesideTheBandPassThrough()
     // Steepest slope: beside the band, a few rows above and below it.
     s.server->click(s.onStrip(kTrackBar));
     s.server->tapKey(XK_End);
-    QVERIFY(waitUntil([&] { return shapeMismatch(s.shape(), outline(Mode::Down, 1000, 0), kStartGeometry.size()).isEmpty(); }));
+    QVERIFY(waitUntil(
+        [&] { return shapeMismatch(s.shape(), outline(Mode::Down, 1000, 0), kStartGeometry.size()).isEmpty(); }));
     const QRect rowAt200 = *(s.shape() & QRect(200, 0, 1, 373)).begin();
     QVERIFY(clickThrough({200, rowAt200.top() - 3}));
     QVERIFY(clickThrough({200, rowAt200.bottom() + 4}));

@@ -151,7 +151,7 @@ QRgb pixelToRgb(unsigned long pixel, const Visual *visual)
 unsigned long rgbToPixel(QRgb rgb, const Visual *visual)
 {
     return channelToPixel(qRed(rgb), visual->red_mask) | channelToPixel(qGreen(rgb), visual->green_mask)
-           | channelToPixel(qBlue(rgb), visual->blue_mask);
+        | channelToPixel(qBlue(rgb), visual->blue_mask);
 }
 
 QRegion regionFromShape(Display *display, Window w, int kind)
@@ -232,8 +232,7 @@ void settle(int ms)
 
 XServer::XServer(const XServerOptions &options)
     : m_options(options)
-{
-}
+{ }
 
 XServer::~XServer()
 {
@@ -441,9 +440,8 @@ bool XServer::startOpenbox()
         XDestroyWindow(m_display, probe);
         XSync(m_display, False);
         if (managing) {
-            waitUntil([&] {
-                return !cardinalsProperty(root(), "_NET_CLIENT_LIST").contains(static_cast<quint32>(probe));
-            });
+            waitUntil(
+                [&] { return !cardinalsProperty(root(), "_NET_CLIENT_LIST").contains(static_cast<quint32>(probe)); });
         }
     }
     if (!managing)
@@ -602,8 +600,8 @@ bool XServer::isBoundingShaped(Window w) const
     unsigned int hb = 0;
     unsigned int wc = 0;
     unsigned int hc = 0;
-    const Status ok =
-        XShapeQueryExtents(m_display, w, &boundingShaped, &xb, &yb, &wb, &hb, &clipShaped, &xc, &yc, &wc, &hc);
+    const Status ok
+        = XShapeQueryExtents(m_display, w, &boundingShaped, &xb, &yb, &wb, &hb, &clipShaped, &xc, &yc, &wc, &hc);
     return !trap.failed() && ok != 0 && boundingShaped;
 }
 
@@ -655,8 +653,8 @@ QByteArray XServer::rawProperty(Window w, Atom property, Atom *type, int *format
     *type = None;
     *format = 0;
     *items = 0;
-    const int status = XGetWindowProperty(m_display, w, property, 0, LONG_MAX / 4, False, AnyPropertyType, type,
-                                          format, items, &after, &data);
+    const int status = XGetWindowProperty(m_display, w, property, 0, LONG_MAX / 4, False, AnyPropertyType, type, format,
+                                          items, &after, &data);
     QByteArray result;
     if (status == Success && data != nullptr) {
         // Xlib hands 32-bit items over as longs, whatever their width.

@@ -96,7 +96,7 @@ public:
     QRegion inputShape(XWindow w) const;
 
     // --- pixels -----------------------------------------------------------
-    QRgb pixel(QPoint rootPos) const;       // 0 if off screen
+    QRgb pixel(QPoint rootPos) const;         // 0 if off screen
     QImage grab(const QRect &rootRect) const; // clipped to the screen
 
     // --- properties -------------------------------------------------------
@@ -132,7 +132,7 @@ public:
     void typeText(const QString &text);
 
     // --- window manager requests ------------------------------------------
-    void sendDeleteWindow(XWindow client);  // WM_PROTOCOLS / WM_DELETE_WINDOW
+    void sendDeleteWindow(XWindow client);   // WM_PROTOCOLS / WM_DELETE_WINDOW
     void sendNetCloseWindow(XWindow client); // _NET_CLOSE_WINDOW to the root
 
     XAtom atom(const char *name) const;
@@ -247,7 +247,7 @@ public:
     void focus(); // gives it the keyboard focus directly
 
     QList<Press> presses(); // all so far
-    QList<Key> keys(); // all so far, modifier keys left out
+    QList<Key> keys();      // all so far, modifier keys left out
 
 private:
     void drain();
@@ -264,7 +264,7 @@ private:
 struct SessionOptions {
     bool windowManager = false;
     QSize screen{1024, 768};
-    QRect beneath;                 // a window beneath the program, when not null
+    QRect beneath; // a window beneath the program, when not null
     QRgb beneathColour = 0xff20c040;
 };
 
@@ -273,7 +273,9 @@ struct SessionOptions {
 class ToolSession
 {
 public:
-    explicit ToolSession(QString program) : m_program(std::move(program)) {}
+    explicit ToolSession(QString program)
+        : m_program(std::move(program))
+    { }
 
     // Empty on success, kSkipNoOpenbox when openbox is wanted but missing,
     // otherwise what went wrong.
@@ -301,10 +303,10 @@ void addWindowManagerRows();
 
 // Starts a session inside a test function: skips when openbox is missing,
 // fails on any other error.
-#define START_SESSION(s, ...)                                                                      \
-    do {                                                                                           \
-        const QString startError = (s).start(__VA_ARGS__);                                         \
-        if (startError == QLatin1String(e2e::ToolSession::kSkipNoOpenbox))                         \
-            QSKIP("openbox is not installed");                                                     \
-        QVERIFY2(startError.isEmpty(), qPrintable(startError));                                    \
+#define START_SESSION(s, ...)                                                                                          \
+    do {                                                                                                               \
+        const QString startError = (s).start(__VA_ARGS__);                                                             \
+        if (startError == QLatin1String(e2e::ToolSession::kSkipNoOpenbox))                                             \
+            QSKIP("openbox is not installed");                                                                         \
+        QVERIFY2(startError.isEmpty(), qPrintable(startError));                                                        \
     } while (false)
