@@ -1,135 +1,113 @@
 #include "xprobe.h"
 
+#include <QPoint>
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace bench {
 
-namespace {
-
-// A window that goes away while watched must not end the benchmark.
-int ignoreError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-} // namespace
-
 XProbe::XProbe(const std::string &displayName)
+    : m_connection(QString::fromStdString(displayName))
 {
-    m_display = XOpenDisplay(displayName.c_str());
-    if (m_display == nullptr)
+    if (!m_connection.isOpen())
         return;
-    XSetErrorHandler(ignoreError);
     int errorBase = 0;
     int eventBase = 0;
-    int testEventBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (XShapeQueryExtension(m_display, &eventBase, &errorBase)
-        && XTestQueryExtension(m_display, &testEventBase, &errorBase, &major, &minor))
+    if (XShapeQueryExtension(m_connection.display(), &eventBase, &errorBase))
         m_shapeEventBase = eventBase;
 }
 
-XProbe::~XProbe()
-{
-    if (m_display != nullptr)
-        XCloseDisplay(m_display);
-}
+XProbe::~XProbe() = default;
 
 void XProbe::watch(XWindow window)
 {
-    XSelectInput(m_display, window, StructureNotifyMask);
-    XShapeSelectInput(m_display, window, ShapeNotifyMask);
-    XSync(m_display, False);
+    // A window that has gone already is simply not heard of again: its
+    // error comes back with the request instead of ending the benchmark.
+    xcb_connection_t *c = m_connection.xcb();
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::free(xcb_request_check(
+        c, xcb_change_window_attributes_checked(c, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK, &mask)));
+    std::free(xcb_request_check(c, xcb_shape_select_input_checked(c, static_cast<xcb_window_t>(window), 1)));
 }
 
 void XProbe::focus(XWindow window)
 {
-    XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
-    XSync(m_display, False);
-}
-
-unsigned int XProbe::keycodeOf(unsigned long keysym)
-{
-    return XKeysymToKeycode(m_display, keysym);
+    m_input.setFocus(window);
 }
 
 void XProbe::keyDown(unsigned long keysym)
 {
-    XTestFakeKeyEvent(m_display, keycodeOf(keysym), True, CurrentTime);
-    XFlush(m_display);
+    m_input.sendKey(keysym, true);
 }
 
 void XProbe::keyUp(unsigned long keysym)
 {
-    XTestFakeKeyEvent(m_display, keycodeOf(keysym), False, CurrentTime);
-    XFlush(m_display);
+    m_input.sendKey(keysym, false);
 }
 
 void XProbe::buttonDown(int button)
 {
-    XTestFakeButtonEvent(m_display, static_cast<unsigned int>(button), True, CurrentTime);
-    XFlush(m_display);
+    m_input.sendButton(button, true);
 }
 
 void XProbe::buttonUp(int button)
 {
-    XTestFakeButtonEvent(m_display, static_cast<unsigned int>(button), False, CurrentTime);
-    XFlush(m_display);
+    m_input.sendButton(button, false);
 }
 
 void XProbe::movePointer(int rootX, int rootY)
 {
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
-    XFlush(m_display);
+    m_input.sendMotion(QPoint(rootX, rootY));
 }
 
 void XProbe::sync()
 {
-    XSync(m_display, False);
+    m_connection.sync();
     readPending();
 }
 
 void XProbe::grabServer()
 {
-    XGrabServer(m_display);
-    XSync(m_display, False);
+    XGrabServer(m_connection.display());
+    m_connection.sync();
 }
 
 void XProbe::ungrabServer()
 {
-    XUngrabServer(m_display);
-    XFlush(m_display);
+    XUngrabServer(m_connection.display());
+    XFlush(m_connection.display());
 }
 
 void XProbe::readPending()
 {
-    while (XPending(m_display) > 0)
+    while (XPending(m_connection.display()) > 0)
         readOne(std::chrono::steady_clock::now());
 }
 
 // Takes one event off the connection, waiting until `deadline` for it.
 bool XProbe::readOne(std::chrono::steady_clock::time_point deadline)
 {
-    while (XPending(m_display) == 0) {
+    Display *d = m_connection.display();
+    while (XPending(d) == 0) {
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return false;
-        pollfd pfd{ConnectionNumber(m_display), POLLIN, 0};
+        pollfd pfd{ConnectionNumber(d), POLLIN, 0};
         // Whole milliseconds, rounded up: poll wakes as soon as data comes.
         ::poll(&pfd, 1, static_cast<int>(left.count()) + 1);
     }
     XEvent event;
-    XNextEvent(m_display, &event);
+    XNextEvent(d, &event);
     const auto now = std::chrono::steady_clock::now();
     if (event.type == m_shapeEventBase + ShapeNotify) {
         XShapeEvent shape;
@@ -176,16 +154,10 @@ void XProbe::discardEvents()
 
 std::optional<std::uint32_t> XProbe::pixel(int rootX, int rootY)
 {
-    const int screen = DefaultScreen(m_display);
-    if (rootX < 0 || rootY < 0 || rootX >= DisplayWidth(m_display, screen) || rootY >= DisplayHeight(m_display, screen))
+    const QImage image = m_state.grab(QRect(rootX, rootY, 1, 1));
+    if (image.isNull())
         return std::nullopt;
-    XImage *image = XGetImage(m_display, RootWindow(m_display, screen), rootX, rootY, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return std::nullopt;
-    const unsigned long value = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    // Xvfb's 24-bit TrueColor visual keeps 0xRRGGBB as the pixel value.
-    return static_cast<std::uint32_t>(value & 0xffffffUL);
+    return static_cast<std::uint32_t>(image.pixel(0, 0) & 0xffffffU);
 }
 
 } // namespace bench

@@ -1,10 +1,14 @@
 #pragma once
 
-// A benchmark's own Xlib connection to the server the programs run on: it
-// sends XTest input without waiting for anything, and hears the server's
-// ShapeNotify and ConfigureNotify events for the windows it watches, so a
-// latency is measured from the input to the new shape on the server. Xlib's
-// headers stay inside xprobe.cpp: their macros clash with Qt's.
+// A benchmark's own connection to the server the programs run on: it sends
+// input through the harness's XInput without waiting for anything, reads
+// pixels through its XState, and hears the server's ShapeNotify and
+// ConfigureNotify events for the windows it watches, so a latency is measured
+// from the input to the new shape on the server.
+
+#include "xconnection.h"
+#include "xinput.h"
+#include "xstate.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,11 +16,9 @@
 #include <optional>
 #include <string>
 
-struct _XDisplay;
-
 namespace bench {
 
-using XWindow = unsigned long;
+using e2e::XWindow;
 
 struct WindowEvent {
     enum class Kind { Shape, Configure };
@@ -39,7 +41,7 @@ public:
     XProbe(const XProbe &) = delete;
     XProbe &operator=(const XProbe &) = delete;
 
-    bool ok() const { return m_display != nullptr && m_shapeEventBase >= 0; }
+    bool ok() const { return m_connection.isOpen() && m_shapeEventBase >= 0; }
 
     // Bounding-shape changes and geometry changes of `window` from now on.
     void watch(XWindow window);
@@ -73,9 +75,10 @@ public:
 private:
     void readPending();
     bool readOne(std::chrono::steady_clock::time_point deadline);
-    unsigned int keycodeOf(unsigned long keysym);
 
-    _XDisplay *m_display = nullptr;
+    e2e::XConnection m_connection;
+    e2e::XState m_state{&m_connection};
+    e2e::XInput m_input{&m_connection, &m_state};
     int m_shapeEventBase = -1;
     std::deque<WindowEvent> m_events;
 };

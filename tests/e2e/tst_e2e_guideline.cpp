@@ -110,8 +110,8 @@ void TestE2eGuideline::weightStepsReshape()
     START_SESSION(s, windowManager);
     for (int rows : {2, 3, 1, 2}) {
         s.clickAt(kWeightButton);
-        QVERIFY2(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(rows); }),
-                 qPrintable(QStringLiteral("weight %1").arg(rows)));
+        QTRY_VERIFY2(s.server->boundingShape(s.window) == shapeForWeight(rows),
+                     qPrintable(QStringLiteral("weight %1").arg(rows)));
         QTRY_COMPARE(s.server->pixel(s.at({200, rows - 1})), kBlue);
     }
 }
@@ -122,13 +122,13 @@ void TestE2eGuideline::swatchesColourTheLine()
     START_SESSION(s, false);
     s.clickAt(kWeightButton);
     s.clickAt(kWeightButton); // weight 3
-    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(3); }));
+    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(3));
     s.clickAt(kRedSwatch);
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE(s.server->pixel(s.at({500, row})), kRed);
     QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(3));
     s.clickAt(kWeightButton); // back to weight 1, still red
-    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(1); }));
+    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(1));
     QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kRed);
     s.clickAt(kBlueSwatch);
     QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kBlue);
@@ -145,14 +145,14 @@ void TestE2eGuideline::nudgesMoveOnePixelWithPointerOnButton()
     s.server->movePointer(s.at(kUpButton));
     for (int i = 1; i <= 5; ++i) {
         s.server->click(s.server->pointerPosition());
-        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
-        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kUpButton); }));
+        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
+        QTRY_VERIFY(s.server->pointerPosition() == s.at(kUpButton));
     }
     s.server->movePointer(s.at(kDownButton));
     for (int i = 4; i >= 2; --i) {
         s.server->click(s.server->pointerPosition());
-        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
-        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kDownButton); }));
+        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
+        QTRY_VERIFY(s.server->pointerPosition() == s.at(kDownButton));
     }
     QCOMPARE(s.origin().x(), start.x());
     QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
@@ -168,13 +168,11 @@ void TestE2eGuideline::seeThroughPixelsPassClicks()
     // The line and the strip take their clicks.
     s.clickAt({400, 0});
     s.clickAt(kPanelFace);
-    settle(200);
-    QCOMPARE(s.beneath->presses().size(), 0);
 
     const auto clickThrough = [&](QPoint p) {
         const qsizetype before = s.beneath->presses().size();
         s.clickAt(p);
-        const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
+        const bool arrived = QTest::qWaitFor([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked;
@@ -184,11 +182,14 @@ void TestE2eGuideline::seeThroughPixelsPassClicks()
         QCOMPARE(s.beneath->presses().last().rootPos, s.at(p));
         QCOMPARE(s.beneath->presses().last().windowPos, s.at(p) - beneathOrigin);
     }
+    // The server delivers presses in order: had the clicks on the line and
+    // the strip passed through, they would be counted ahead of these.
+    QCOMPARE(s.beneath->presses().size(), 4);
 
     // After weight 3 and back to 1, rows 1 and 2 let clicks through again.
     for (int i = 0; i < 3; ++i)
         s.clickAt(kWeightButton);
-    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(1); }));
+    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(1));
     QVERIFY(clickThrough({400, 2}));
 }
 
@@ -199,12 +200,11 @@ void TestE2eGuideline::dragFromStripBorder()
     START_SESSION(s, windowManager);
     const QPoint start = s.origin();
     s.server->drag(s.at(kStripBorder), s.at(kStripBorder) + QPoint(60, -40), 12);
-    QVERIFY2(waitUntil([&] { return s.origin() == start + QPoint(60, -40); }),
-             qPrintable(QStringLiteral("window at %1,%2").arg(s.origin().x()).arg(s.origin().y())));
+    QTRY_VERIFY2(s.origin() == start + QPoint(60, -40),
+                 qPrintable(QStringLiteral("window at %1,%2").arg(s.origin().x()).arg(s.origin().y())));
     // The drag is over: moving the pointer does not move the window.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
-    settle(200);
-    QCOMPARE(s.origin(), start + QPoint(60, -40));
+    QVERIFY(holdsFor([&] { return s.origin() == start + QPoint(60, -40); }));
     QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
 }
 
@@ -215,8 +215,7 @@ void TestE2eGuideline::pressOnLineOrPanelFaceMovesNothing()
     const QPoint start = s.origin();
     s.server->drag(s.at({300, 0}), s.at({300, 0}) + QPoint(40, 40), 8);
     s.server->drag(s.at(kPanelFace), s.at(kPanelFace) + QPoint(40, 40), 8);
-    settle(200);
-    QCOMPARE(s.origin(), start);
+    QVERIFY(holdsFor([&] { return s.origin() == start; }));
 }
 
 void TestE2eGuideline::stayOnTopTogglesAboveState()
@@ -225,16 +224,16 @@ void TestE2eGuideline::stayOnTopTogglesAboveState()
     START_SESSION(s, true);
     const QPoint start = s.origin();
     s.clickAt(kWeightButton); // weight 2 survives the switch
-    QVERIFY(waitUntil([&] { return s.server->boundingShape(s.window) == shapeForWeight(2); }));
+    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(2));
 
     s.clickAt(kTopButton);
-    QVERIFY(waitUntil([&] { return s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QTRY_VERIFY(s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(2));
     QCOMPARE(s.origin(), start);
     QTRY_COMPARE(s.server->pixel(s.at({300, 1})), kBlue);
 
     s.clickAt(kTopButton);
-    QVERIFY(waitUntil([&] { return !s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QTRY_VERIFY(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(2));
     QCOMPARE(s.origin(), start);
 }
@@ -304,8 +303,8 @@ void TestE2eGuideline::scalingRequestsKeepDevicePixels()
     QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
     s.server->movePointer(s.at(kUpButton));
     s.server->click(s.server->pointerPosition());
-    QVERIFY(waitUntil([&] { return s.origin() == kCentred - QPoint(0, 1); }));
-    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kUpButton); }));
+    QTRY_VERIFY(s.origin() == kCentred - QPoint(0, 1));
+    QTRY_VERIFY(s.server->pointerPosition() == s.at(kUpButton));
 }
 
 void TestE2eGuideline::noDisplayExitsWithOne_data()

@@ -161,7 +161,7 @@ void TestE2eHarness::shapeAndPixels()
     }
     const QRect onScreen(kCentred, kWindowSize);
     QImage grabbed;
-    const bool painted = waitUntil([&] {
+    const bool painted = QTest::qWaitFor([&] {
         grabbed = s.server->grab(onScreen);
         return grabbed == expected;
     });
@@ -204,7 +204,7 @@ void TestE2eHarness::clickThroughSeeThroughPixels()
         QVERIFY(s.server->isAbove(beneath.id(), s.window));
         QVERIFY(beneath.stackBelow(s.window));
     }
-    QVERIFY(waitUntil([&] { return s.server->isAbove(s.window, beneath.id()); }));
+    QTRY_VERIFY(s.server->isAbove(s.window, beneath.id()));
 
     // Clicks inside the shape first: were any of them to fall through, they
     // would be recorded ahead of the see-through ones.
@@ -218,7 +218,7 @@ void TestE2eHarness::clickThroughSeeThroughPixels()
         if (!s.server->isAbove(s.window, beneath.id()))
             QVERIFY(beneath.stackBelow(s.window));
         s.server->click(seeThrough[i]);
-        QVERIFY(waitUntil([&] { return beneath.presses().size() > i; }));
+        QTRY_VERIFY(beneath.presses().size() > i);
     }
 
     const QList<WindowBeneath::Press> presses = beneath.presses();
@@ -253,7 +253,7 @@ void TestE2eHarness::keysMoveAndReshape()
     QCOMPARE(start, kCentred);
 
     s.server->tapKey(XK_Up);
-    QVERIFY2(waitUntil([&] {
+    QVERIFY2(QTest::qWaitFor([&] {
                  return s.server->rootPosition(s.window) == start + QPoint(0, -1)
                      && s.server->boundingShape(s.window) == bareShape(2);
              }),
@@ -263,7 +263,7 @@ void TestE2eHarness::keysMoveAndReshape()
 
     s.server->tapKey(XK_Down);
     s.server->tapKey(XK_Down);
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         return s.server->rootPosition(s.window) == start + QPoint(0, 1)
             && s.server->boundingShape(s.window) == bareShape(2);
     }));
@@ -442,7 +442,7 @@ void TestE2eHarness::typedTextArrives()
     m_server->typeText(QStringLiteral("Ab1,\t\u00e4\u20ac\u00e4"));
     const QList<unsigned long> expectedSyms
         = {XK_A, XK_b, XK_1, XK_comma, XK_Tab, XK_adiaeresis, 0x010020acUL, XK_adiaeresis};
-    QVERIFY(waitUntil([&] { return target.keys().size() >= expectedSyms.size(); }));
+    QTRY_VERIFY(target.keys().size() >= expectedSyms.size());
     const QList<WindowBeneath::Key> keys = target.keys();
     QCOMPARE(keys.size(), expectedSyms.size());
     QString text;

@@ -170,24 +170,21 @@ struct Session : ToolSession {
     bool activate()
     {
         clickAt(kPanel1Face);
-        return waitUntil([&] { return narrowBarsShown(); });
+        return QTest::qWaitFor([&] { return narrowBarsShown(); });
     }
 
     // Waits for the outline of ruler height p and middle row t on a window
     // of the given height; on failure says what the server holds instead.
     QString awaitOutline(int p, int t, int windowHeight) const
     {
-        if (waitUntil([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight); }))
+        if (QTest::qWaitFor([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight); }))
             return {};
-        QStringList rects;
-        for (const QRect &r : shape())
-            rects << QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         return QStringLiteral("expected P=%1 T=%2 in a window %3 tall; window %4 tall, shape %5")
             .arg(p)
             .arg(t)
             .arg(windowHeight)
             .arg(height())
-            .arg(rects.join(QLatin1Char(' ')));
+            .arg(describe(shape()));
     }
 
     // The middle line's row as the shape shows it: a line row that is
@@ -289,30 +286,36 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     const QPoint thumb = s.at({kHeightBarX, kThumbAtMinimumY});
     s.server->movePointer(thumb);
     s.server->pressButton();
-    for (int dy = 2; dy <= 10; dy += 2) {
-        settle(5);
+    for (int dy = 2; dy <= 10; dy += 2)
         s.server->movePointer(thumb + QPoint(0, dy));
-    }
-    QVERIFY2(waitUntil([&] {
+    QVERIFY2(QTest::qWaitFor([&] {
                  const int h = s.height();
                  return h > 200 && h < 400 && s.shape() == outline(h, 0, h) && s.height() == h;
              }),
              qPrintable(QStringLiteral("height %1 mid-drag").arg(s.height())));
-    for (int dy = 20; dy <= 120; dy += 20) {
-        settle(5);
+    for (int dy = 20; dy <= 120; dy += 20)
         s.server->movePointer(thumb + QPoint(0, dy));
-    }
     s.server->releaseButton();
     VERIFY_OUTLINE(s, kMaxHeight, 0, kMaxHeight);
     QCOMPARE(s.origin(), top); // grown at the bottom only
     QTRY_COMPARE(s.server->pixel(s.at({400, 0})), kBlue);
     for (QPoint p : {QPoint(1, 400), QPoint(53, 470), QPoint(20, 300)})
-        QVERIFY2(waitUntil([&] { return s.server->pixel(s.at(p)) == stripeColour(p); }),
-                 qPrintable(where(p) + QStringLiteral(" %1").arg(s.server->pixel(s.at(p)), 0, 16)));
+        QTRY_VERIFY2(s.server->pixel(s.at(p)) == stripeColour(p),
+                     qPrintable(where(p) + QStringLiteral(" %1").arg(s.server->pixel(s.at(p)), 0, 16)));
 
-    // Back to the top: the window keeps the last height set above 189.
-    s.server->drag(s.at({kHeightBarX, kThumbAtMaximumY}), s.at({kHeightBarX, kThumbAtMaximumY - 120}), 6);
-    QVERIFY(waitUntil([&] { return s.shape() == outline(kMinHeight, 0, s.height()); }));
+    // Back to the top: the window keeps the last height set above 189. The
+    // program must see a position between the ends before the last one, so
+    // the drag waits for the server to show it: under load, motion events
+    // queued together reach the program as one.
+    const QPoint maxThumb = s.at({kHeightBarX, kThumbAtMaximumY});
+    s.server->movePointer(maxThumb);
+    s.server->pressButton();
+    s.server->movePointer(maxThumb - QPoint(0, 10));
+    QTRY_VERIFY2(s.height() < kMaxHeight && s.height() > kMinHeight && s.shape() == outline(s.height(), 0, s.height()),
+                 qPrintable(QStringLiteral("height %1 mid-drag").arg(s.height())));
+    s.server->movePointer(maxThumb - QPoint(0, 120));
+    s.server->releaseButton();
+    QTRY_VERIFY(s.shape() == outline(kMinHeight, 0, s.height()));
     QVERIFY2(s.height() > kMinHeight && s.height() < kMaxHeight, qPrintable(QString::number(s.height())));
     QCOMPARE(s.origin(), top);
 }
@@ -354,19 +357,15 @@ void TestE2eRangeRuler::middleBarMovesMiddleLine()
     const QPoint thumb = s.at({kMiddleBarX, kThumbAtMinimumY});
     s.server->movePointer(thumb);
     s.server->pressButton();
-    for (int dy = 2; dy <= 10; dy += 2) {
-        settle(5);
+    for (int dy = 2; dy <= 10; dy += 2)
         s.server->movePointer(thumb + QPoint(0, dy));
-    }
-    QVERIFY2(waitUntil([&] {
+    QVERIFY2(QTest::qWaitFor([&] {
                  const int t = s.shownMiddleRow(189);
                  return t > 10 && t < 150 && s.shape() == outline(189, t, 189);
              }),
              qPrintable(QStringLiteral("middle row %1 mid-drag").arg(s.shownMiddleRow(189))));
-    for (int dy = 30; dy <= 110; dy += 40) {
-        settle(5);
+    for (int dy = 30; dy <= 110; dy += 40)
         s.server->movePointer(thumb + QPoint(0, dy));
-    }
     s.server->releaseButton();
 
     // At the end, row 189 = P lies below the window: not in the shape.
@@ -394,14 +393,14 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
     s.clickAt(kUpperBox);
     s.server->typeText(QStringLiteral("120"));
     // Being edited, the box shows the typed text from its left edge.
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         const QImage upper = s.textOf(kUpperBoxRect);
         return inkedColumns(upper) >= 8 && !showsValueRightAligned(upper);
     }));
     s.clickAt(kLowerBox);
     s.server->typeText(QStringLiteral("100"));
     s.server->tapKey(XK_Tab); // on to the blue swatch: both boxes show their values
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         const QImage upper = s.textOf(kUpperBoxRect);
         const QImage lower = s.textOf(kLowerBoxRect);
         return showsValueRightAligned(upper) && showsValueRightAligned(lower) && !sameText(upper, zeroText)
@@ -413,39 +412,38 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
 
     // One row down: neither the Upper nor the Lower value nor 0.
     s.clickMiddleBar(kDownArrowY);
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         const QImage middle = s.textOf(kMiddleBoxRect);
         return !sameText(middle, zeroText) && !sameText(middle, upperText) && !sameText(middle, lowerText);
     }));
     // On the top line the Middle box shows the Upper value.
     s.clickMiddleBar(kUpArrowY);
-    QVERIFY(waitUntil([&] { return sameText(s.textOf(kMiddleBoxRect), upperText); }));
+    QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), upperText));
     // One row below the bottom line, T = P, it shows the Lower value.
     s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
     VERIFY_OUTLINE(s, 189, 189, 189);
-    QVERIFY(waitUntil([&] { return sameText(s.textOf(kMiddleBoxRect), lowerText); }));
+    QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
 
     // A change of the ruler height resets the Middle box...
     s.clickHeightBar(kDownArrowY);
     VERIFY_OUTLINE(s, 190, 189, 190);
-    QVERIFY(waitUntil([&] { return s.grab(kMiddleBoxRect) == zeroShown; }));
+    QTRY_VERIFY(s.grab(kMiddleBoxRect) == zeroShown);
     s.clickMiddleBar(kDownArrowY);
     VERIFY_OUTLINE(s, 190, 190, 190);
-    QVERIFY(waitUntil([&] { return sameText(s.textOf(kMiddleBoxRect), lowerText); }));
+    QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
     // ...except when lowering it pulls the middle line up with it: then the
     // value is computed again, and the line at row 189 shows in the window
     // that stays 190 tall.
     s.clickHeightBar(kUpArrowY);
     VERIFY_OUTLINE(s, 189, 189, 190);
     QTRY_COMPARE(s.server->pixel(s.at({400, 189})), kBlue);
-    settle(200);
-    QVERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
+    QVERIFY(holdsFor([&] { return sameText(s.textOf(kMiddleBoxRect), lowerText); }));
 
     // One more digit in the Upper box sets the Middle box to 0 at once.
     s.clickAt(kUpperBox);
     s.server->tapKey(XK_End);
     s.server->typeText(QStringLiteral("5"));
-    QVERIFY(waitUntil([&] { return s.grab(kMiddleBoxRect) == zeroShown; }));
+    QTRY_VERIFY(s.grab(kMiddleBoxRect) == zeroShown);
     QVERIFY(s.app->isRunning());
 }
 
@@ -501,11 +499,10 @@ void TestE2eRangeRuler::valuePanelDragMovesByPointerTravel()
     const QPoint start = s.origin();
     const QPoint travel(-70, 55);
     s.server->drag(s.at(from), s.at(from) + travel, 12, button);
-    QVERIFY2(waitUntil([&] { return s.origin() == start + travel; }), qPrintable(where(s.origin())));
+    QTRY_VERIFY2(s.origin() == start + travel, qPrintable(where(s.origin())));
     // The drag ended with the release.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
-    settle(200);
-    QCOMPARE(s.origin(), start + travel);
+    QVERIFY(holdsFor([&] { return s.origin() == start + travel; }));
     QCOMPARE(s.shape(), outline(189, 0, 189));
 }
 
@@ -528,10 +525,9 @@ void TestE2eRangeRuler::stripeDragMovesByPointerTravel()
     const QPoint start = s.origin();
     const QPoint travel(85, -60);
     s.server->drag(s.at(from), s.at(from) + travel, 12);
-    QVERIFY2(waitUntil([&] { return s.origin() == start + travel; }), qPrintable(where(s.origin())));
+    QTRY_VERIFY2(s.origin() == start + travel, qPrintable(where(s.origin())));
     s.server->movePointer(s.server->pointerPosition() + QPoint(-30, 30));
-    settle(200);
-    QCOMPARE(s.origin(), start + travel);
+    QVERIFY(holdsFor([&] { return s.origin() == start + travel; }));
 }
 
 void TestE2eRangeRuler::pressOnLineOrValueBoxMovesNothing()
@@ -546,8 +542,8 @@ void TestE2eRangeRuler::pressOnLineOrValueBoxMovesNothing()
                                             {kMiddleBox, 1},  {kMiddleBox, 3}};
     for (const auto &[p, button] : presses) {
         s.server->drag(s.at(p), s.at(p) + QPoint(40, 40), 6, button);
-        settle(50);
-        QVERIFY2(s.origin() == start, qPrintable(where(p) + QStringLiteral(" button %1").arg(button)));
+        QVERIFY2(holdsFor([&] { return s.origin() == start; }, 50),
+                 qPrintable(where(p) + QStringLiteral(" button %1").arg(button)));
     }
     QVERIFY(s.app->isRunning());
 }
@@ -563,14 +559,14 @@ void TestE2eRangeRuler::nudgesMoveOnePixelWithPointerOnButton()
     s.server->movePointer(s.at(kUpButton));
     for (int i = 1; i <= 3; ++i) {
         s.server->click(s.server->pointerPosition());
-        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
-        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kUpButton); }));
+        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
+        QTRY_VERIFY(s.server->pointerPosition() == s.at(kUpButton));
     }
     s.server->movePointer(s.at(kDownButton));
     for (int i = 2; i >= -1; --i) {
         s.server->click(s.server->pointerPosition());
-        QVERIFY(waitUntil([&] { return s.origin() == start - QPoint(0, i); }));
-        QVERIFY(waitUntil([&] { return s.server->pointerPosition() == s.at(kDownButton); }));
+        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
+        QTRY_VERIFY(s.server->pointerPosition() == s.at(kDownButton));
     }
     QCOMPARE(s.origin().x(), start.x());
     QCOMPARE(s.shape(), outline(189, 0, 189));
@@ -586,7 +582,7 @@ void TestE2eRangeRuler::seeThroughPixelsPassClicks()
     const auto clickThrough = [&](QPoint p) {
         const qsizetype before = s.beneath->presses().size();
         s.clickAt(p);
-        const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
+        const bool arrived = QTest::qWaitFor([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked;
@@ -606,11 +602,12 @@ void TestE2eRangeRuler::seeThroughPixelsPassClicks()
     const qsizetype before = s.beneath->presses().size();
     for (QPoint p : {QPoint(400, 0), QPoint(56, 188), QPoint(760, 188), QPoint(500, 3), QPoint(760, 3)})
         s.clickAt(p);
-    settle(200);
-    QCOMPARE(s.beneath->presses().size(), before);
     // The line is one row: the rows beside it let clicks through.
     QVERIFY(clickThrough({500, 2}));
     QVERIFY(clickThrough({500, 4}));
+    // The server delivers presses in order: had the clicks on the lines
+    // passed through, they would be counted ahead of these two.
+    QCOMPARE(s.beneath->presses().size(), before + 2);
 }
 
 void TestE2eRangeRuler::stayOnTopKeepsOutlineAndNarrowBars()
@@ -627,14 +624,14 @@ void TestE2eRangeRuler::stayOnTopKeepsOutlineAndNarrowBars()
     const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
 
     s.clickAt(kStayOnTopButton);
-    QVERIFY(waitUntil([&] { return s.server->netWmState(s.window).contains(above); }));
+    QTRY_VERIFY(s.server->netWmState(s.window).contains(above));
     VERIFY_OUTLINE(s, 191, 2, 191);
     QCOMPARE(s.origin(), start);
-    QVERIFY(waitUntil([&] { return s.narrowBarsShown(); }));
+    QTRY_VERIFY(s.narrowBarsShown());
     QTRY_COMPARE(s.server->pixel(s.at({300, 2})), kBlue);
 
     s.clickAt(kStayOnTopButton);
-    QVERIFY(waitUntil([&] { return !s.server->netWmState(s.window).contains(above); }));
+    QTRY_VERIFY(!s.server->netWmState(s.window).contains(above));
     VERIFY_OUTLINE(s, 191, 2, 191);
     QCOMPARE(s.origin(), start);
     QVERIFY(s.narrowBarsShown());

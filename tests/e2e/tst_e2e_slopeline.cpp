@@ -73,16 +73,6 @@ QRegion widenedByOnePixel(const QRegion &r)
     return out;
 }
 
-QString describe(const QRegion &r)
-{
-    QStringList parts;
-    for (const QRect &rect : r)
-        parts << QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-    if (parts.size() > 12)
-        parts = parts.mid(0, 12) << QStringLiteral("...");
-    return parts.join(QLatin1Char(' '));
-}
-
 // Empty when `actual` is `expected` inside the window, with the sloped edges
 // free to lie one pixel to either side (scan conversion differs that much)
 // and the strip exact.
@@ -120,7 +110,7 @@ struct Session : ToolSession {
 
     bool shapeIs(const QRegion &expected) const
     {
-        return waitUntil([&] { return shape() == expected; });
+        return QTest::qWaitFor([&] { return shape() == expected; });
     }
     // Clicks "Up" or "Down" and waits until the switch is done and shown: the
     // window is mapped again (under a window manager also managed and given
@@ -130,7 +120,7 @@ struct Session : ToolSession {
     {
         server->click(onStrip(to == Mode::Up ? kUpButton : kDownButton));
         mode = to;
-        return waitUntil([&] {
+        return QTest::qWaitFor([&] {
             return shape() == outline(to, 0, 0) && origin().y() + stripTop(to) == kStripScreenTop
                 && server->isViewable(window)
                 && server->pointerPosition() == onStrip(to == Mode::Up ? kUpPointer : kDownPointer)
@@ -198,7 +188,7 @@ void TestE2eSlopeLine::switchesKeepStripRowsAndPointOnButton()
 
     QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.server->geometry(s.window), QRect(24, 0, 750, 373));
-    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(51, 324); }));
+    QTRY_VERIFY(s.server->pointerPosition() == QPoint(51, 324));
     // The strip on screen rows 270..372, the line in screen row 315.
     QCOMPARE(s.shape() & QRect(0, 0, 66, 373), QRegion(0, 270, 66, 103));
     QTRY_COMPARE(s.server->pixel({400, 315}), kNavy);
@@ -207,14 +197,14 @@ void TestE2eSlopeLine::switchesKeepStripRowsAndPointOnButton()
     // Clicking the button that is down switches again: nudged one pixel
     // down first, the window goes back to top 0.
     s.server->click(s.onStrip(kNudgeDown));
-    QVERIFY(waitUntil([&] { return s.origin() == QPoint(24, 1); }));
+    QTRY_VERIFY(s.origin() == QPoint(24, 1));
     QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.origin(), QPoint(24, 0));
     QCOMPARE(s.server->pointerPosition(), QPoint(51, 324));
 
     QVERIFY(s.switchTo(Mode::Down));
     QCOMPARE(s.server->geometry(s.window), kStartGeometry);
-    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(51, 337); }));
+    QTRY_VERIFY(s.server->pointerPosition() == QPoint(51, 337));
     QTRY_COMPARE(s.server->pixel({400, 316}), kNavy);
 }
 
@@ -228,23 +218,22 @@ void TestE2eSlopeLine::switchesAfterDragByStripPicture()
     const QPoint travel(100, 130);
     const QPoint grip = s.onStrip(kPicture);
     s.server->drag(grip, grip + travel, 12, 3);
-    QVERIFY2(waitUntil([&] { return s.origin() == kStartGeometry.topLeft() + travel; }), qPrintable(where(s.origin())));
+    QTRY_VERIFY2(s.origin() == kStartGeometry.topLeft() + travel, qPrintable(where(s.origin())));
     // The drag is over: the pointer moves alone.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
-    settle(200);
-    QCOMPARE(s.origin(), kStartGeometry.topLeft() + travel);
+    QVERIFY(holdsFor([&] { return s.origin() == kStartGeometry.topLeft() + travel; }));
 
     // "Down" in down mode brings the top back to 270 and keeps the left.
     QVERIFY(s.switchTo(Mode::Down));
     QCOMPARE(s.origin(), QPoint(124, 270));
-    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(124 + 27, 337); }));
+    QTRY_VERIFY(s.server->pointerPosition() == QPoint(124 + 27, 337));
 
     const QPoint grip2 = s.onStrip(kPicture);
     s.server->drag(grip2, grip2 + QPoint(-50, -200), 12);
-    QVERIFY2(waitUntil([&] { return s.origin() == QPoint(74, 70); }), qPrintable(where(s.origin())));
+    QTRY_VERIFY2(s.origin() == QPoint(74, 70), qPrintable(where(s.origin())));
     QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.origin(), QPoint(74, 0));
-    QVERIFY(waitUntil([&] { return s.server->pointerPosition() == QPoint(74 + 27, 324); }));
+    QTRY_VERIFY(s.server->pointerPosition() == QPoint(74 + 27, 324));
 }
 
 void TestE2eSlopeLine::endKeyGivesSteepestBand_data()
@@ -274,7 +263,7 @@ void TestE2eSlopeLine::endKeyGivesSteepestBand()
 
     const QRegion expected = outline(m, 1000, 0);
     QString mismatch;
-    const bool ok = waitUntil([&] {
+    const bool ok = QTest::qWaitFor([&] {
         mismatch = shapeMismatch(s.shape(), expected, kStartGeometry.size());
         return mismatch.isEmpty();
     });
@@ -372,7 +361,7 @@ void TestE2eSlopeLine::nudgesPlacePointerBeforeMoving()
     for (int i = 1; i <= 5; ++i) {
         const QPoint before = s.onStrip(button);
         s.server->click(s.server->pointerPosition());
-        QVERIFY2(waitUntil([&] { return s.origin() == start + QPoint(0, i * dy); }), qPrintable(where(s.origin())));
+        QTRY_VERIFY2(s.origin() == start + QPoint(0, i * dy), qPrintable(where(s.origin())));
         QCOMPARE(s.server->pointerPosition(), before);
     }
     QCOMPARE(s.shape(), outline(m, 0, 0));
@@ -388,7 +377,7 @@ void TestE2eSlopeLine::clicksBesideTheBandPassThrough()
     const auto clickThrough = [&](QPoint windowPos) {
         const qsizetype before = s.beneath->presses().size();
         s.server->click(s.at(windowPos));
-        const bool arrived = waitUntil([&] { return s.beneath->presses().size() == before + 1; });
+        const bool arrived = QTest::qWaitFor([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked && s.beneath->presses().last().rootPos == s.at(windowPos);
@@ -399,19 +388,19 @@ void TestE2eSlopeLine::clicksBesideTheBandPassThrough()
 
     // The line itself takes its clicks.
     s.server->click(s.at({400, 46}));
-    settle(200);
-    const qsizetype afterLine = s.beneath->presses().size();
-    QCOMPARE(afterLine, 4);
 
     // Steepest slope: beside the band, a few rows above and below it.
     s.server->click(s.onStrip(kTrackBar));
     s.server->tapKey(XK_End);
-    QVERIFY(waitUntil(
+    QVERIFY(QTest::qWaitFor(
         [&] { return shapeMismatch(s.shape(), outline(Mode::Down, 1000, 0), kStartGeometry.size()).isEmpty(); }));
     const QRect rowAt200 = *(s.shape() & QRect(200, 0, 1, 373)).begin();
     QVERIFY(clickThrough({200, rowAt200.top() - 3}));
+    // The server delivers presses in order: had the click on the line passed
+    // through, it would be counted ahead of this one.
+    QCOMPARE(s.beneath->presses().size(), 5);
     QVERIFY(clickThrough({200, rowAt200.bottom() + 4}));
-    QCOMPARE(s.beneath->presses().size(), afterLine + 2);
+    QCOMPARE(s.beneath->presses().size(), 6);
 }
 
 void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
@@ -422,12 +411,12 @@ void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
     const QPoint place = s.origin();
 
     s.server->click(s.onStrip(kStayOnTop));
-    QVERIFY(waitUntil([&] { return s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QTRY_VERIFY(s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
     QCOMPARE(s.origin(), place);
 
     s.server->click(s.onStrip(kStayOnTop));
-    QVERIFY(waitUntil([&] { return !s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
+    QTRY_VERIFY(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
     QCOMPARE(s.origin(), place);
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+// One X server (with or without a window manager), perhaps a window beneath,
+// and one program on it with its shaped window found: the fixture every
+// end-to-end test of a tool starts from.
+
+#include "xclients.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace e2e {
+
+struct SessionOptions {
+    WindowManagerChoice windowManager; // none by default
+    QSize screen{1024, 768};
+    QRect beneath; // a window beneath the program, when not null
+    QRgb beneathColour = 0xff20c040;
+};
+
+class ToolSession
+{
+public:
+    explicit ToolSession(QString program)
+        : m_program(std::move(program))
+    { }
+
+    // Empty on success, a text starting with kSkipPrefix when the window
+    // manager asked for is not installed, otherwise what went wrong.
+    QString start(const SessionOptions &options);
+    static constexpr const char *kSkipPrefix = "skip: ";
+
+    QPoint origin() const { return server->rootPosition(window); }
+    QPoint at(QPoint windowPos) const { return origin() + windowPos; }
+    void clickAt(QPoint windowPos) { server->click(at(windowPos)); }
+    QRegion shape() const { return server->boundingShape(window); }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<App> app;
+    std::unique_ptr<WindowBeneath> beneath;
+    XWindow window = 0;
+
+private:
+    QString m_program;
+};
+
+// Data rows "no window manager" and "openbox" of a bool column windowManager.
+void addWindowManagerRows();
+// Data rows "no window manager" and one for each window manager of the
+// table, of a QString column windowManager ("" for none).
+void addAllWindowManagerRows();
+
+// Whether `holds` stays true for `ms` milliseconds: for checking that an
+// action had no effect, where there is no later state to wait for. Load can
+// only make such a check weaker, never fail it.
+template <typename Condition>
+bool holdsFor(Condition &&holds, int ms = 200)
+{
+    return !QTest::qWaitFor([&] { return !holds(); }, ms);
+}
+
+// QRegion as Qt Test prints it in a failed QCOMPARE, for failure messages.
+QString describe(const QRegion &region);
+
+} // namespace e2e
+
+// Starts a session inside a test function: skips when the window manager is
+// missing, fails on any other error.
+#define START_SESSION(s, ...)                                                                                          \
+    do {                                                                                                               \
+        const QString startError = (s).start(__VA_ARGS__);                                                             \
+        if (startError.startsWith(QLatin1String(e2e::ToolSession::kSkipPrefix)))                                       \
+            QSKIP(qPrintable(startError));                                                                             \
+        QVERIFY2(startError.isEmpty(), qPrintable(startError));                                                        \
+    } while (false)

@@ -1,0 +1,274 @@
+#include "xserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 15000;
+// How long one probe window may take to be managed before another is tried.
+constexpr int kProbeTimeoutMs = 250;
+
+void stopProcess(QProcess *process)
+{
+    if (process == nullptr || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(3000)) {
+        process->kill();
+        process->waitForFinished(3000);
+    }
+}
+
+QString readLog(const QTemporaryDir *dir, const char *name)
+{
+    if (dir == nullptr)
+        return {};
+    QFile log(dir->filePath(QLatin1String(name)));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(log.readAll());
+}
+
+} // namespace
+
+XServer::XServer(XServerOptions options)
+    : m_options(std::move(options))
+{ }
+
+XServer::~XServer()
+{
+    m_connection.reset();
+    stopProcess(m_windowManager.get());
+    stopProcess(m_xvfb.get());
+}
+
+bool XServer::openboxAvailable()
+{
+    return windowManagerAvailable(QStringLiteral("openbox"));
+}
+
+bool XServer::windowManagerAvailable(const QString &name)
+{
+    const WindowManagerKind *kind = findWindowManager(name);
+    return kind != nullptr && isInstalled(*kind);
+}
+
+QString XServer::serverLog() const
+{
+    return readLog(m_dir.get(), "Xvfb.log");
+}
+
+QString XServer::windowManagerLog() const
+{
+    return readLog(m_dir.get(), "windowmanager.log");
+}
+
+QString XServer::runtimeDir() const
+{
+    return m_dir ? m_dir->filePath(QStringLiteral("runtime")) : QString();
+}
+
+bool XServer::start()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("no temporary directory: %1").arg(m_dir->errorString());
+        return false;
+    }
+    // Qt warns on stderr about a missing or open runtime directory.
+    if (!QDir(m_dir->path()).mkdir(QStringLiteral("runtime"))
+        || !QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        m_error = QStringLiteral("cannot create %1").arg(runtimeDir());
+        return false;
+    }
+    if (!startXvfb())
+        return false;
+
+    m_connection = std::make_unique<XConnection>(m_displayName);
+    if (!m_connection->isOpen()) {
+        m_error = QStringLiteral("cannot open display %1").arg(m_displayName);
+        return false;
+    }
+    XState::attach(m_connection.get());
+    XInput::attach(m_connection.get(), this);
+
+    Display *d = m_connection->display();
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor)) {
+        m_error = QStringLiteral("the server has no XTEST extension");
+        return false;
+    }
+    if (!XShapeQueryExtension(d, &eventBase, &errorBase)) {
+        m_error = QStringLiteral("the server has no SHAPE extension");
+        return false;
+    }
+    // Fake input must go on while another client (the window manager during a
+    // move) grabs the server.
+    XTestGrabControl(d, True);
+    m_connection->sync();
+
+    if (!m_options.windowManager)
+        return true;
+    const WindowManagerKind *kind = findWindowManager(m_options.windowManager.name());
+    if (kind == nullptr) {
+        m_error = QStringLiteral("no window manager called %1").arg(m_options.windowManager.name());
+        return false;
+    }
+    return startWindowManager(*kind);
+}
+
+bool XServer::startXvfb()
+{
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        m_error = QStringLiteral("pipe2 failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const int readFd = fds[0];
+    const int writeFd = fds[1];
+
+    m_xvfb = std::make_unique<QProcess>();
+    m_xvfb->setProgram(QStringLiteral("Xvfb"));
+    // -displayfd lets the server take the first free display number, so tests
+    // running side by side never collide.
+    m_xvfb->setArguments({QStringLiteral("-displayfd"), QString::number(writeFd), QStringLiteral("-screen"),
+                          QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height()),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    m_xvfb->setStandardOutputFile(QProcess::nullDevice());
+    m_xvfb->setStandardErrorFile(m_dir->filePath(QStringLiteral("Xvfb.log")));
+    // Only the server may inherit the write end.
+    m_xvfb->setChildProcessModifier([writeFd] { ::fcntl(writeFd, F_SETFD, 0); });
+    m_xvfb->start();
+    ::close(writeFd);
+    if (!m_xvfb->waitForStarted(kStartTimeoutMs)) {
+        ::close(readFd);
+        m_error = QStringLiteral("Xvfb could not be started: %1").arg(m_xvfb->errorString());
+        return false;
+    }
+
+    // The server writes its display number once it accepts connections.
+    QByteArray number;
+    QElapsedTimer timer;
+    timer.start();
+    bool eof = false;
+    while (!number.contains('\n') && !eof && timer.elapsed() < kStartTimeoutMs) {
+        pollfd pfd{readFd, POLLIN, 0};
+        if (::poll(&pfd, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = ::read(readFd, buffer, sizeof buffer);
+        if (n > 0)
+            number.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            eof = true;
+    }
+    ::close(readFd);
+    bool ok = false;
+    const int displayNumber = number.trimmed().toInt(&ok);
+    if (!number.contains('\n') || !ok) {
+        m_error = QStringLiteral("Xvfb did not report a display: %1").arg(serverLog());
+        return false;
+    }
+    m_displayName = QStringLiteral(":%1").arg(displayNumber);
+    return true;
+}
+
+bool XServer::startWindowManager(const WindowManagerKind &kind)
+{
+    const QString name = QLatin1String(kind.name);
+    const QString program = QStandardPaths::findExecutable(QLatin1String(kind.executable));
+    if (program.isEmpty()) {
+        m_error = QStringLiteral("%1 is not installed").arg(name);
+        return false;
+    }
+    const QString configDir = m_dir->filePath(QStringLiteral("config"));
+    QDir().mkpath(configDir);
+    QString prepareError;
+    const QStringList arguments = kind.prepare(configDir, &prepareError);
+    if (!prepareError.isEmpty()) {
+        m_error = prepareError;
+        return false;
+    }
+
+    m_windowManager = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_displayName);
+    // Keep the manager away from the user's own configuration and cache.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir->filePath(QStringLiteral("cache")));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    m_windowManager->setProcessEnvironment(env);
+    m_windowManager->setProgram(program);
+    m_windowManager->setArguments(arguments);
+    m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
+    m_windowManager->setStandardOutputFile(m_dir->filePath(QStringLiteral("windowmanager.log")));
+    m_windowManager->start();
+    if (!m_windowManager->waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("%1 could not be started: %2").arg(name, m_windowManager->errorString());
+        return false;
+    }
+
+    const auto running = [this] { return m_windowManager->state() == QProcess::Running; };
+    const auto failed = [&](const QString &what) {
+        m_error = QStringLiteral("%1 %2: %3").arg(name, what, windowManagerLog());
+        return false;
+    };
+    // A manager sets the check property once it holds the redirect on the root.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            if (!running())
+                return true;
+            const std::optional<quint32> check = cardinalProperty(root(), "_NET_SUPPORTING_WM_CHECK");
+            return check && cardinalProperty(*check, "_NET_SUPPORTING_WM_CHECK");
+        },
+        kStartTimeoutMs));
+    if (!running() || !cardinalProperty(root(), "_NET_SUPPORTING_WM_CHECK"))
+        return failed(QStringLiteral("did not start"));
+
+    // Yet a window mapped in the first moments after that may never be
+    // managed (openbox drops events queued during its start-up). So map probe
+    // windows until one gets reparented into a frame: from then on it manages.
+    Display *d = m_connection->display();
+    QElapsedTimer timer;
+    timer.start();
+    bool managing = false;
+    while (!managing && timer.elapsed() < kStartTimeoutMs && running()) {
+        const Window probe = XCreateSimpleWindow(d, root(), 0, 0, 1, 1, 0, 0, 0);
+        XMapWindow(d, probe);
+        m_connection->sync();
+        managing = QTest::qWaitFor([&] { return parentOf(probe) != root(); }, kProbeTimeoutMs);
+        XDestroyWindow(d, probe);
+        m_connection->sync();
+        if (managing) {
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return !cardinalsProperty(root(), "_NET_CLIENT_LIST").contains(static_cast<quint32>(probe)); },
+                kStartTimeoutMs));
+        }
+    }
+    if (!managing)
+        return failed(QStringLiteral("does not manage windows"));
+    return true;
+}
+
+} // namespace e2e
