@@ -17,6 +17,12 @@ namespace {
 
 QPointer<QWidget> g_mainWindow;
 
+// Another program destroyed the main window. The program ends as after a
+// close: nothing is lost, as nothing is kept, and the usual causes (a session
+// manager, `xdotool windowclose`) mean it as a close. 1 stays what it is: the
+// window could not be made or the display was lost.
+constexpr int kExitWindowDestroyed = 0;
+
 QIcon iconFrom(art::Icon icon)
 {
     return QIcon(QPixmap::fromImage(art::iconImage(icon)));
@@ -86,6 +92,10 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
         return 1;
     }
     g_mainWindow = window.get();
+    ws::whenDestroyedFromOutside(window.get(), [name = title.toLower()] {
+        std::fprintf(stderr, "%s: the window was destroyed by another program\n", qPrintable(name));
+        QCoreApplication::exit(kExitWindowDestroyed);
+    });
 
     // The window has no title bar; the title names its taskbar entry. The
     // taskbar shows the program icon, as there is nowhere else an icon of the

@@ -1,5 +1,7 @@
 #include "windowsystem.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -13,6 +15,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace overlay::ws {
 
@@ -246,6 +250,65 @@ void setHeight(QWidget *window, int height)
     // program resizes them.
     window->setFixedSize(window->width(), height);
     flush();
+}
+
+namespace {
+
+// Watches the X event stream for the destruction of one window. Qt itself
+// ignores DestroyNotify on its windows: without this the program would go on
+// with no window at all, its event loop waiting forever.
+class DestroyWatch final : public QAbstractNativeEventFilter
+{
+public:
+    DestroyWatch(QWidget *window, std::function<void()> onDestroyed)
+        : m_window(window)
+        , m_onDestroyed(std::move(onDestroyed))
+    { }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const auto kind = event->response_type & ~0x80;
+        if (kind == 0) {
+            // Paints, unmaps and the final destroy of the window Qt still
+            // believes in fail once it is gone; that is expected, not news.
+            const auto *error = static_cast<const xcb_generic_error_t *>(message);
+            return m_dead != 0 && error->resource_id == m_dead;
+        }
+        if (kind != XCB_DESTROY_NOTIFY || m_dead != 0)
+            return false;
+        const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(message);
+        // Compared with the window's current native id: when the program
+        // replaces its own native window, the old one's notice arrives after
+        // the new id is in place.
+        const QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+        if (!handle || destroyed->window != static_cast<xcb_window_t>(handle->winId()))
+            return false;
+        m_dead = destroyed->window;
+        if (m_onDestroyed)
+            m_onDestroyed();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_onDestroyed;
+    xcb_window_t m_dead = 0;
+};
+
+} // namespace
+
+void whenDestroyedFromOutside(QWidget *window, std::function<void()> onDestroyed)
+{
+    if (!onXcb())
+        return;
+    // Kept to the end of the process: errors for the dead window can come in
+    // until the application is gone.
+    static std::vector<std::unique_ptr<DestroyWatch>> watches;
+    watches.push_back(std::make_unique<DestroyWatch>(window, std::move(onDestroyed)));
+    QCoreApplication::instance()->installNativeEventFilter(watches.back().get());
 }
 
 } // namespace overlay::ws

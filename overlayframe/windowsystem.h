@@ -4,6 +4,7 @@
 
 #include <QRegion>
 
+#include <functional>
 #include <span>
 
 class QWidget;
@@ -68,5 +69,11 @@ void setHeight(QWidget *window, int height);
 
 // Pushes pending requests to the server.
 void flush();
+
+// Runs `onDestroyed` once when another program destroys the window's native
+// window (a session manager, `xdotool windowclose`, a window manager's
+// clean-up). The window's own re-creation by the program does not count.
+// Requests still on their way to the dead window are not reported as errors.
+void whenDestroyedFromOutside(QWidget *window, std::function<void()> onDestroyed);
 
 } // namespace overlay::ws
