@@ -124,7 +124,7 @@ void StripForm::nudge(GlyphButton *button, int dy)
 
 bool StripForm::placePointerOrReport(Point screen)
 {
-    if (ws::setCursorPos(screen) != ws::PointerMove::Refused)
+    if (ws::setCursorPos(screen) != PointerMove::Refused)
         return true;
     showError(QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(screen.x).arg(screen.y));
     return false;

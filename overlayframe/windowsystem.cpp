@@ -111,17 +111,15 @@ Point cursorPos()
 
 PointerMove setCursorPos(Point screen)
 {
+    const Point before = cursorPos();
     QCursor::setPos(screen.x, screen.y);
     flush();
-    const Point now = cursorPos();
-    if (now == screen)
-        return PointerMove::Placed;
-    // The server keeps the pointer on the screen; a target beyond the edge
-    // ends up on the edge, which is as good as placed.
-    const QRect desk = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry() : QRect();
-    const Point clamped{std::clamp(screen.x, desk.left(), std::max(desk.left(), desk.right())),
-                        std::clamp(screen.y, desk.top(), std::max(desk.top(), desk.bottom()))};
-    return now == clamped ? PointerMove::Clamped : PointerMove::Refused;
+    std::vector<Rect> monitors;
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        monitors.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+    return judgePointerMove(before, screen, cursorPos(), monitors);
 }
 
 void setStaysOnTop(QWidget *window, bool onTop)

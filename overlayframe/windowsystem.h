@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry.h"
+#include "pointermove.h"
 
 #include <QRegion>
 
@@ -35,12 +36,8 @@ QRegion regionFromPolygon(std::span<const Point> vertices);
 // server now, not at the next X event.
 void setWindowRegion(QWidget *window, const QRegion &region);
 
-enum class PointerMove {
-    Placed,  // the pointer is where asked
-    Clamped, // the server held it at the screen's edge: not a failure
-    Refused, // it did not move there at all
-};
-
+// Puts the pointer at a screen point and judges from where it went whether
+// the server refused (judgePointerMove).
 PointerMove setCursorPos(Point screen);
 Point cursorPos();
 

@@ -7,7 +7,7 @@ set -euo pipefail
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-dev
             libxcb1-dev libxcb-shape0-dev libxext-dev libxtst-dev)
 test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-utils
-           appstream lintian dpkg-dev file xdotool groff-base)
+           appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

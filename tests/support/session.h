@@ -17,6 +17,7 @@ struct SessionOptions {
     QSize screen{1024, 768};
     QRect beneath; // a window beneath the program, when not null
     QRgb beneathColour = 0xff20c040;
+    QList<QSize> monitors{}; // as XServerOptions::monitors
 };
 
 class ToolSession

@@ -1,4 +1,5 @@
 #include "xserver.h"
+#include "xnested.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ bool XServer::start()
         m_error = QStringLiteral("cannot create %1").arg(runtimeDir());
         return false;
     }
-    if (!startXvfb())
+    if (!(m_options.monitors.size() > 1 ? startNestedDesktop() : startXvfb()))
         return false;
 
     m_connection = std::make_unique<XConnection>(m_displayName);

@@ -9,6 +9,7 @@
 #include "xinput.h"
 #include "xstate.h"
 
+#include <QList>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -21,7 +22,12 @@ namespace e2e {
 struct XServerOptions {
     QSize screen{1024, 768};
     WindowManagerChoice windowManager; // none by default
+    // Two or more: a desktop of these monitors side by side, tops aligned
+    // (a NestedDesktop, xnested.h); `screen` then becomes their bounding box.
+    QList<QSize> monitors{};
 };
+
+class NestedDesktop;
 
 class XServer : public XState, public XInput
 {
@@ -56,6 +62,7 @@ public:
 
 private:
     bool startXvfb();
+    bool startNestedDesktop(); // in xnested.cpp
     bool startWindowManager(const WindowManagerKind &kind);
 
     XServerOptions m_options;
@@ -63,6 +70,7 @@ private:
     QString m_displayName;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<NestedDesktop> m_nested;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<XConnection> m_connection;
 };
