@@ -93,11 +93,12 @@ Timing timeCalls(xcb_connection_t *c, int settleEvery, Prepare &&prepare, Op &&o
 
 struct RequestCount {
     double requestsPerCall = 0;
-    double shapesPerCall = 0;
+    double shapesPerCall = 0;      // bounding shape
+    double inputShapesPerCall = 0; // input shape
 };
 
 // Requests per call from the connection's sequence numbers, and the server's
-// own account of how often the window's shape changed.
+// own account of how often each of the window's two shapes changed.
 template <typename Prepare, typename Op>
 RequestCount countRequests(xcb_connection_t *c, XProbe &probe, XWindow window, Prepare &&prepare, Op &&op)
 {
@@ -116,9 +117,15 @@ RequestCount countRequests(xcb_connection_t *c, XProbe &probe, XWindow window, P
     settle(c);
     probe.sync();
     int shapes = 0;
-    for (const WindowEvent &e : probe.takeEvents())
-        shapes += e.window == window && e.kind == WindowEvent::Kind::Shape ? 1 : 0;
-    return {static_cast<double>(requests) / kCounted, static_cast<double>(shapes) / kCounted};
+    int inputShapes = 0;
+    for (const WindowEvent &e : probe.takeEvents()) {
+        if (e.window != window)
+            continue;
+        shapes += e.kind == WindowEvent::Kind::Shape ? 1 : 0;
+        inputShapes += e.kind == WindowEvent::Kind::InputShape ? 1 : 0;
+    }
+    return {static_cast<double>(requests) / kCounted, static_cast<double>(shapes) / kCounted,
+            static_cast<double>(inputShapes) / kCounted};
 }
 
 // Calls that finish while another client holds the server: a call that
@@ -223,12 +230,14 @@ int runOutlineBench(e2e::XServer &server, const OutlineCase &oc)
     const int reportsUnderGrab = callsDoneUnderGrab(c, probe, kUnderGrab, noPrepare, oc.report);
     // The control: a call with one round trip must be caught by the grab.
     const int controlsUnderGrab = callsDoneUnderGrab(c, probe, kControls, noPrepare, [c](int) { roundTrip(c); });
-    std::printf("  outline build: %.3f X requests, %.3f shape changes per call; %d of %d done during a "
-                "server grab\n",
-                buildCount.requestsPerCall, buildCount.shapesPerCall, buildsUnderGrab, kUnderGrab);
-    std::printf("  whole report:  %.3f X requests, %.3f shape changes per call; %d of %d done during a "
-                "server grab\n",
-                reportCount.requestsPerCall, reportCount.shapesPerCall, reportsUnderGrab, kUnderGrab);
+    std::printf("  outline build: %.3f X requests, %.3f bounding and %.3f input shape changes per call; %d of "
+                "%d done during a server grab\n",
+                buildCount.requestsPerCall, buildCount.shapesPerCall, buildCount.inputShapesPerCall, buildsUnderGrab,
+                kUnderGrab);
+    std::printf("  whole report:  %.3f X requests, %.3f bounding and %.3f input shape changes per call; %d of "
+                "%d done during a server grab\n",
+                reportCount.requestsPerCall, reportCount.shapesPerCall, reportCount.inputShapesPerCall,
+                reportsUnderGrab, kUnderGrab);
     std::printf("  control, one round trip: %d of %d done during a server grab (must be 0)\n", controlsUnderGrab,
                 kControls);
     std::printf("  build / round trip %.2f, report / round trip %.2f\n", built.medianNs / trip.medianNs,
@@ -248,12 +257,17 @@ int runOutlineBench(e2e::XServer &server, const OutlineCase &oc)
     info(name, t + "time of build / one round trip",
          fixed(built.medianNs / trip.medianNs, 2) + "x (round trip " + formatNs(trip.medianNs) + ")");
     info(name, t + "time of report / one round trip", fixed(reported.medianNs / trip.medianNs, 2) + "x");
-    summary(name, t + "X requests per outline build", fixed(buildCount.requestsPerCall, 3), "= 1",
-            buildCount.requestsPerCall == 1.0);
-    summary(name, t + "shape changes per outline build (ShapeNotify)", fixed(buildCount.shapesPerCall, 3), "= 1",
-            buildCount.shapesPerCall == 1.0);
-    summary(name, t + "shape changes per report (ShapeNotify)", fixed(reportCount.shapesPerCall, 3), "= 1",
+    // Two SHAPE requests: the bounding shape and the input shape.
+    summary(name, t + "X requests per outline build", fixed(buildCount.requestsPerCall, 3), "= 2",
+            buildCount.requestsPerCall == 2.0);
+    summary(name, t + "bounding shape changes per outline build (ShapeNotify)", fixed(buildCount.shapesPerCall, 3),
+            "= 1", buildCount.shapesPerCall == 1.0);
+    summary(name, t + "input shape changes per outline build (ShapeNotify)", fixed(buildCount.inputShapesPerCall, 3),
+            "= 1", buildCount.inputShapesPerCall == 1.0);
+    summary(name, t + "bounding shape changes per report (ShapeNotify)", fixed(reportCount.shapesPerCall, 3), "= 1",
             reportCount.shapesPerCall == 1.0);
+    summary(name, t + "input shape changes per report (ShapeNotify)", fixed(reportCount.inputShapesPerCall, 3), "= 1",
+            reportCount.inputShapesPerCall == 1.0);
     info(name, t + "X requests per report", fixed(reportCount.requestsPerCall, 3));
     info(name, t + "rectangles in the outline built", std::to_string(rects));
     summary(name, t + "builds and reports done while the server is grabbed",

@@ -112,8 +112,9 @@ bool XProbe::readOne(std::chrono::steady_clock::time_point deadline)
     if (event.type == m_shapeEventBase + ShapeNotify) {
         XShapeEvent shape;
         std::memcpy(&shape, &event, sizeof shape);
-        if (shape.kind == ShapeBounding)
-            m_events.push_back({WindowEvent::Kind::Shape, shape.window, shape.x, shape.y, static_cast<int>(shape.width),
+        if (shape.kind == ShapeBounding || shape.kind == ShapeInput)
+            m_events.push_back({shape.kind == ShapeBounding ? WindowEvent::Kind::Shape : WindowEvent::Kind::InputShape,
+                                shape.window, shape.x, shape.y, static_cast<int>(shape.width),
                                 static_cast<int>(shape.height), now});
     } else if (event.type == ConfigureNotify) {
         const XConfigureEvent &c = event.xconfigure;

@@ -21,11 +21,12 @@ namespace bench {
 using e2e::XWindow;
 
 struct WindowEvent {
-    enum class Kind { Shape, Configure };
+    // Shape: the bounding shape changed; InputShape: the input shape did.
+    enum class Kind { Shape, InputShape, Configure };
     Kind kind = Kind::Shape;
     XWindow window = 0;
-    // Shape: the extents of the new bounding shape; Configure: the window's
-    // new geometry.
+    // Shape, InputShape: the extents of the new shape; Configure: the
+    // window's new geometry.
     int x = 0;
     int y = 0;
     int width = 0;
@@ -43,7 +44,8 @@ public:
 
     bool ok() const { return m_connection.isOpen() && m_shapeEventBase >= 0; }
 
-    // Bounding-shape changes and geometry changes of `window` from now on.
+    // Shape changes (bounding and input) and geometry changes of `window`
+    // from now on.
     void watch(XWindow window);
     void focus(XWindow window);
 

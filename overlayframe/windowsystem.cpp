@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -90,10 +91,56 @@ void flush()
         xcb_flush(x11->connection());
 }
 
+namespace {
+
+// Qt sets only the bounding shape, and the server then clips input by it.
+// Some window managers and compositors route input by the input shape alone,
+// so it is set as well, to the very rectangles Qt sends for the bounding
+// shape (scaled as Qt scales them), in the same buffer: one more request and
+// still no round trip.
+void setInputShape(QWidget *window, const QRegion &region)
+{
+    if (!onXcb())
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QWindow *handle = window->windowHandle();
+    if (x11 == nullptr || handle == nullptr)
+        return;
+    xcb_connection_t *c = x11->connection();
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    if (region.isEmpty()) {
+        // Qt clears the bounding shape for an empty mask; the input shape
+        // goes back to the whole window likewise.
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+        return;
+    }
+    const qreal ratio = handle->devicePixelRatio();
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(std::size_t(region.rectCount()));
+    for (const QRect &r : region) {
+        const QPoint at = r.topLeft() * ratio;
+        const QSize size = r.size() * ratio;
+        rects.push_back({static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()),
+                         static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())});
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                         static_cast<std::uint32_t>(rects.size()), rects.data());
+}
+
+} // namespace
+
 void setWindowRegion(QWidget *window, const QRegion &region)
 {
+    // The outline needs the native window: made here on first use, so that
+    // both shapes are in force before the window is first shown.
+    if (window->isWindow())
+        window->winId();
     const QRegion before = window->mask();
     window->setMask(region);
+    // Also when Qt skipped an equal bounding shape: a native window made
+    // anew (a stay-on-top switch while hidden) gets its bounding shape back
+    // from Qt, but not the input shape.
+    setInputShape(window, region);
     // Qt paints only inside the mask, so what was outside it holds stale
     // pixels (a colour changed since, say); paint what has just come into view.
     if (!before.isEmpty())

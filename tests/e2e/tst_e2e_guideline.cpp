@@ -92,7 +92,7 @@ void TestE2eGuideline::startShapeAndPixels()
     Session s;
     START_SESSION(s, windowManager);
     QCOMPARE(s.server->geometry(s.window), QRect(kCentred, kWindowSize));
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+    QCOMPARE(s.shape(), shapeForWeight(1));
 
     // The line, from its first to its last pixel, once the first paint is in.
     for (int x : {41, 300, 664})
@@ -110,8 +110,7 @@ void TestE2eGuideline::weightStepsReshape()
     START_SESSION(s, windowManager);
     for (int rows : {2, 3, 1, 2}) {
         s.clickAt(kWeightButton);
-        QTRY_VERIFY2(s.server->boundingShape(s.window) == shapeForWeight(rows),
-                     qPrintable(QStringLiteral("weight %1").arg(rows)));
+        QTRY_VERIFY2(s.shape() == shapeForWeight(rows), qPrintable(QStringLiteral("weight %1").arg(rows)));
         QTRY_COMPARE(s.server->pixel(s.at({200, rows - 1})), kBlue);
     }
 }
@@ -122,13 +121,13 @@ void TestE2eGuideline::swatchesColourTheLine()
     START_SESSION(s, false);
     s.clickAt(kWeightButton);
     s.clickAt(kWeightButton); // weight 3
-    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(3));
+    QTRY_VERIFY(s.shape() == shapeForWeight(3));
     s.clickAt(kRedSwatch);
     for (int row = 0; row < 3; ++row)
         QTRY_COMPARE(s.server->pixel(s.at({500, row})), kRed);
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(3));
+    QCOMPARE(s.shape(), shapeForWeight(3));
     s.clickAt(kWeightButton); // back to weight 1, still red
-    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(1));
+    QTRY_VERIFY(s.shape() == shapeForWeight(1));
     QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kRed);
     s.clickAt(kBlueSwatch);
     QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kBlue);
@@ -155,7 +154,7 @@ void TestE2eGuideline::nudgesMoveOnePixelWithPointerOnButton()
         QTRY_VERIFY(s.server->pointerPosition() == s.at(kDownButton));
     }
     QCOMPARE(s.origin().x(), start.x());
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+    QCOMPARE(s.shape(), shapeForWeight(1));
 }
 
 void TestE2eGuideline::seeThroughPixelsPassClicks()
@@ -189,7 +188,7 @@ void TestE2eGuideline::seeThroughPixelsPassClicks()
     // After weight 3 and back to 1, rows 1 and 2 let clicks through again.
     for (int i = 0; i < 3; ++i)
         s.clickAt(kWeightButton);
-    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(1));
+    QTRY_VERIFY(s.shape() == shapeForWeight(1));
     QVERIFY(clickThrough({400, 2}));
 }
 
@@ -205,7 +204,7 @@ void TestE2eGuideline::dragFromStripBorder()
     // The drag is over: moving the pointer does not move the window.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
     QVERIFY(holdsFor([&] { return s.origin() == start + QPoint(60, -40); }));
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+    QCOMPARE(s.shape(), shapeForWeight(1));
 }
 
 void TestE2eGuideline::pressOnLineOrPanelFaceMovesNothing()
@@ -224,17 +223,17 @@ void TestE2eGuideline::stayOnTopTogglesAboveState()
     START_SESSION(s, true);
     const QPoint start = s.origin();
     s.clickAt(kWeightButton); // weight 2 survives the switch
-    QTRY_VERIFY(s.server->boundingShape(s.window) == shapeForWeight(2));
+    QTRY_VERIFY(s.shape() == shapeForWeight(2));
 
     s.clickAt(kTopButton);
     QTRY_VERIFY(s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(2));
+    QCOMPARE(s.shape(), shapeForWeight(2));
     QCOMPARE(s.origin(), start);
     QTRY_COMPARE(s.server->pixel(s.at({300, 1})), kBlue);
 
     s.clickAt(kTopButton);
     QTRY_VERIFY(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(2));
+    QCOMPARE(s.shape(), shapeForWeight(2));
     QCOMPARE(s.origin(), start);
 }
 
@@ -282,7 +281,7 @@ void TestE2eGuideline::narrowDesktopPlacesAtZero()
     Session s;
     START_SESSION(s, false, QSize(640, 480));
     QCOMPARE(s.origin(), QPoint(0, (480 - 77) / 2));
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+    QCOMPARE(s.shape(), shapeForWeight(1));
 }
 
 void TestE2eGuideline::scalingRequestsKeepDevicePixels()
@@ -300,7 +299,7 @@ void TestE2eGuideline::scalingRequestsKeepDevicePixels()
     s.window = s.app->waitForWindow(kTimeoutMs);
     QVERIFY(s.window);
     QCOMPARE(s.server->geometry(s.window), QRect(kCentred, kWindowSize));
-    QCOMPARE(s.server->boundingShape(s.window), shapeForWeight(1));
+    QCOMPARE(s.shape(), shapeForWeight(1));
     s.server->movePointer(s.at(kUpButton));
     s.server->click(s.server->pointerPosition());
     QTRY_VERIFY(s.origin() == kCentred - QPoint(0, 1));

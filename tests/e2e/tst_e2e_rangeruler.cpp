@@ -179,12 +179,15 @@ struct Session : ToolSession {
     {
         if (QTest::qWaitFor([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight); }))
             return {};
-        return QStringLiteral("expected P=%1 T=%2 in a window %3 tall; window %4 tall, shape %5")
+        const QRegion bounding = server->boundingShape(window);
+        const QRegion input = server->inputShape(window);
+        return QStringLiteral("expected P=%1 T=%2 in a window %3 tall; window %4 tall, shape %5%6")
             .arg(p)
             .arg(t)
             .arg(windowHeight)
             .arg(height())
-            .arg(describe(shape()));
+            .arg(describe(bounding))
+            .arg(input == bounding ? QString() : QStringLiteral(", but input shape ") + describe(input));
     }
 
     // The middle line's row as the shape shows it: a line row that is

@@ -35,7 +35,8 @@ public:
     QPoint origin() const { return server->rootPosition(window); }
     QPoint at(QPoint windowPos) const { return origin() + windowPos; }
     void clickAt(QPoint windowPos) { server->click(at(windowPos)); }
-    QRegion shape() const { return server->boundingShape(window); }
+    // Both shape kinds, compared: see XState::outline().
+    QRegion shape() const { return server->outline(window); }
 
     std::unique_ptr<XServer> server;
     std::unique_ptr<App> app;

@@ -172,6 +172,12 @@ QRegion XState::inputShape(XWindow w) const
     return shape(w, XCB_SHAPE_SK_INPUT);
 }
 
+QRegion XState::outline(XWindow w) const
+{
+    const QRegion bounding = boundingShape(w);
+    return inputShape(w) == bounding ? bounding : QRegion();
+}
+
 QRgb XState::pixel(QPoint rootPos) const
 {
     const QImage image = grab(QRect(rootPos, QSize(1, 1)));

@@ -58,6 +58,11 @@ public:
     // Window-relative. Unshaped windows give their whole rectangle.
     QRegion boundingShape(XWindow w) const;
     QRegion inputShape(XWindow w) const;
+    // The outline the window shows and takes clicks by: its bounding shape
+    // when the input shape is the very same region, otherwise an empty
+    // region, so a window whose input shape lags or differs fails every
+    // comparison with the outline expected.
+    QRegion outline(XWindow w) const;
 
     // --- pixels -----------------------------------------------------------
     QRgb pixel(QPoint rootPos) const;         // 0 if off screen
