@@ -104,7 +104,8 @@ void setInputShape(QWidget *window, const QRegion &region)
         return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const QWindow *handle = window->windowHandle();
-    if (x11 == nullptr || handle == nullptr)
+    // No native window yet: the keeper below sets it when one is made.
+    if (x11 == nullptr || handle == nullptr || handle->handle() == nullptr)
         return;
     xcb_connection_t *c = x11->connection();
     const auto id = static_cast<xcb_window_t>(handle->winId());
@@ -127,19 +128,50 @@ void setInputShape(QWidget *window, const QRegion &region)
                          static_cast<std::uint32_t>(rects.size()), rects.data());
 }
 
+// Qt gives a native window made anew (at the first showing, or a stay-on-top
+// switch that recreates it) the bounding shape of the mask it keeps, but no
+// input shape; this gives it the input shape from the same mask as it is
+// shown (the native window exists by then, not yet mapped).
+class InputShapeKeeper final : public QObject
+{
+public:
+    explicit InputShapeKeeper(QWidget *window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+    static void attachTo(QWidget *window)
+    {
+        if (window->findChild<QObject *>(QLatin1String(kName), Qt::FindDirectChildrenOnly) == nullptr)
+            new InputShapeKeeper(window);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (!window->mask().isEmpty())
+                setInputShape(window, window->mask());
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *kName = "overlay-input-shape-keeper";
+};
+
 } // namespace
 
 void setWindowRegion(QWidget *window, const QRegion &region)
 {
-    // The outline needs the native window: made here on first use, so that
-    // both shapes are in force before the window is first shown.
-    if (window->isWindow())
-        window->winId();
+    InputShapeKeeper::attachTo(window);
     const QRegion before = window->mask();
     window->setMask(region);
-    // Also when Qt skipped an equal bounding shape: a native window made
-    // anew (a stay-on-top switch while hidden) gets its bounding shape back
-    // from Qt, but not the input shape.
+    // Also when Qt skipped an equal bounding shape, so that both shapes are
+    // the same region whatever happened to the native window meanwhile.
     setInputShape(window, region);
     // Qt paints only inside the mask, so what was outside it holds stale
     // pixels (a colour changed since, say); paint what has just come into view.
