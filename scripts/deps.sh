@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those missing.
 #   scripts/deps.sh build   compiler, CMake, Qt 6 and X11 headers
-#   scripts/deps.sh test    the above plus Xvfb, openbox, locales and checkers
+#   scripts/deps.sh test    the above plus Xvfb, the window managers the tests run under,
+#                           locales and checkers
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-dev
             libxcb1-dev libxcb-shape0-dev libxext-dev libxtst-dev)
 test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-utils
-           appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr)
+           appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr
+           xfwm4 metacity kwin-x11 i3-wm dbus-daemon)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "windowmanagerrows.h"
 #include "xharness.h"
 
 #include <X11/keysym.h>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void scalingRequestsKeepDevicePixels();
     void noDisplayExitsWithOne_data();
     void noDisplayExitsWithOne();
+    void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
+    void sharedBehavioursUnderEachManager();
 };
 
 void TestE2eGuideline::startShapeAndPixels()
@@ -331,6 +334,21 @@ void TestE2eGuideline::noDisplayExitsWithOne()
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     QVERIFY2(!err.isEmpty() && !err.contains(QLatin1Char('\n')), qPrintable(err));
     QVERIFY(err.contains(QLatin1String("display"), Qt::CaseInsensitive));
+}
+
+void TestE2eGuideline::sharedBehavioursUnderEachManager()
+{
+    runSharedRows({QStringLiteral(GUIDELINE_PATH),
+                   kCentred,
+                   kWindowSize,
+                   shapeForWeight(1),
+                   {300, 0},
+                   kBlue,
+                   {300, 40},
+                   kUpButton,
+                   kUpButton,
+                   kStripBorder,
+                   kTopButton});
 }
 
 QTEST_GUILESS_MAIN(TestE2eGuideline)

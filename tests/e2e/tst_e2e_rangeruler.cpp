@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "windowmanagerrows.h"
 #include "xharness.h"
 
 #include <X11/keysym.h>
@@ -237,6 +238,8 @@ private Q_SLOTS:
     void stayOnTopKeepsOutlineAndNarrowBars();
     void closeButtonExitsWithZero_data() { addWindowManagerRows(); }
     void closeButtonExitsWithZero();
+    void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
+    void sharedBehavioursUnderEachManager();
 };
 
 void TestE2eRangeRuler::startGeometryShapeAndPixels()
@@ -648,6 +651,21 @@ void TestE2eRangeRuler::closeButtonExitsWithZero()
     s.clickAt(kCloseButton);
     QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
     QVERIFY(!s.app->crashed());
+}
+
+void TestE2eRangeRuler::sharedBehavioursUnderEachManager()
+{
+    runSharedRows({QStringLiteral(RANGERULER_PATH),
+                   kCentred,
+                   {kWidth, kMinHeight},
+                   outline(189, 0, 189),
+                   {300, 0},
+                   kBlue,
+                   {300, 40},
+                   kUpButton,
+                   kUpButton,
+                   {1, 120},
+                   kStayOnTopButton});
 }
 
 QTEST_GUILESS_MAIN(TestE2eRangeRuler)

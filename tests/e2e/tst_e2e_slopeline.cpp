@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <QTest>
 
+#include "windowmanagerrows.h"
 #include "xharness.h"
 
 #include <X11/keysym.h>
@@ -158,6 +159,8 @@ private Q_SLOTS:
     void clicksBesideTheBandPassThrough_data() { addWindowManagerRows(); }
     void clicksBesideTheBandPassThrough();
     void stayOnTopKeepsUpOutline();
+    void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
+    void sharedBehavioursUnderEachManager();
 };
 
 void TestE2eSlopeLine::startPlaceAndLine()
@@ -419,6 +422,22 @@ void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
     QTRY_VERIFY(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
     QCOMPARE(s.origin(), place);
+}
+
+void TestE2eSlopeLine::sharedBehavioursUnderEachManager()
+{
+    // The pointer goes to the button before the window moves.
+    runSharedRows({QStringLiteral(SLOPELINE_PATH),
+                   kStartGeometry.topLeft(),
+                   kStartGeometry.size(),
+                   outline(Mode::Down, 0, 0),
+                   {300, 46},
+                   kNavy,
+                   {300, 100},
+                   kNudgeUp,
+                   kNudgeUp + QPoint(0, 1),
+                   kPicture,
+                   kStayOnTop});
 }
 
 QTEST_GUILESS_MAIN(TestE2eSlopeLine)

@@ -42,6 +42,19 @@ void addAllWindowManagerRows()
         QTest::newRow(kind.name) << QString::fromLatin1(kind.name);
 }
 
+void addEachWindowManagerRows()
+{
+    QTest::addColumn<QString>("windowManager");
+    for (const WindowManagerKind &kind : windowManagers())
+        QTest::newRow(kind.name) << QString::fromLatin1(kind.name);
+}
+
+WindowManagerPolicy policyOf(const XServer &server)
+{
+    const WindowManagerKind *kind = findWindowManager(server.windowManagerName());
+    return kind != nullptr ? kind->policy : WindowManagerPolicy{};
+}
+
 QString describe(const QRegion &region)
 {
     const std::unique_ptr<char[]> text(QTest::toString(region));

@@ -52,6 +52,11 @@ void addWindowManagerRows();
 // Data rows "no window manager" and one for each window manager of the
 // table, of a QString column windowManager ("" for none).
 void addAllWindowManagerRows();
+// One data row for each window manager of the table, of a QString column
+// windowManager: for the behaviours every tool shares, run once per manager.
+void addEachWindowManagerRows();
+// The policy of the manager a server runs (all defaults for none).
+WindowManagerPolicy policyOf(const XServer &server);
 
 // Whether `holds` stays true for `ms` milliseconds: for checking that an
 // action had no effect, where there is no later state to wait for. Load can

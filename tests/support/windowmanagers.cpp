@@ -44,12 +44,54 @@ QStringList prepareOpenbox(const QString &dir, QString *error)
     return {QStringLiteral("--config-file"), rcPath};
 }
 
+QStringList prepareXfwm4(const QString &, QString *)
+{
+    // With its compositor, as Xfce runs it by default.
+    return {QStringLiteral("--compositor=on")};
+}
+
+QStringList prepareMetacity(const QString &, QString *)
+{
+    return {};
+}
+
+QStringList prepareKwin(const QString &, QString *)
+{
+    return {};
+}
+
+// i3 refuses to start without a configuration. A font, and the focus left
+// where a click puts it (a pointer moved by a test must not shift it);
+// everything else is i3's default, bar-less as with no bar block.
+constexpr char kI3Config[] = "font pango:DejaVu Sans Mono 8\n"
+                             "focus_follows_mouse no\n";
+
+QStringList prepareI3(const QString &dir, QString *error)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("i3.config"));
+    QFile config(path);
+    if (!config.open(QIODevice::WriteOnly) || config.write(kI3Config) < 0) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    return {QStringLiteral("-c"), path};
+}
+
 } // namespace
 
 const QList<WindowManagerKind> &windowManagers()
 {
+    // Policies as measured with Debian 12's packages on Xvfb.
     static const QList<WindowManagerKind> kinds = {
         {"openbox", "openbox", prepareOpenbox},
+        {"xfwm4", "xfwm4", prepareXfwm4, true},
+        {"metacity", "metacity", prepareMetacity, true},
+        {"kwin_x11", "kwin_x11", prepareKwin, true},
+        // i3 floats a window of fixed size and takes the place asked for as
+        // that of its frame, whose default normal border is 2 pixels wide
+        // under a title bar 18 pixels tall; it has no above state, keeps
+        // floating windows above tiled ones, and tiles the others.
+        {"i3", "i3", prepareI3, false, {{2, 18}, false, true, true}},
     };
     return kinds;
 }
@@ -65,6 +107,8 @@ const WindowManagerKind *findWindowManager(const QString &name)
 
 bool isInstalled(const WindowManagerKind &kind)
 {
+    if (kind.sessionBus && QStandardPaths::findExecutable(QLatin1String(kSessionBusLauncher)).isEmpty())
+        return false;
     return !QStandardPaths::findExecutable(QLatin1String(kind.executable)).isEmpty();
 }
 

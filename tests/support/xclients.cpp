@@ -187,8 +187,11 @@ bool WindowBeneath::show(int timeoutMs)
         return false;
     XMapRaised(m_connection.display(), m_window);
     m_connection.sync();
-    return QTest::qWaitFor([this] { return m_server.isViewable(m_window) && m_server.geometry(m_window) == m_rect; },
-                           timeoutMs);
+    // A tiling manager lays the window over its workspace instead.
+    const WindowManagerKind *manager = findWindowManager(m_server.windowManagerName());
+    const bool tiled = manager != nullptr && manager->policy.tilesOrdinaryWindows;
+    return QTest::qWaitFor(
+        [&] { return m_server.isViewable(m_window) && (tiled || m_server.geometry(m_window) == m_rect); }, timeoutMs);
 }
 
 bool WindowBeneath::stackBelow(XWindow sibling)

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,23 @@ void stopProcess(QProcess *process)
     }
 }
 
+// A window manager started in a process group of its own, led by the
+// process started: the bus daemon of dbus-run-session and whatever that bus
+// starts on demand belong to the group, and end with it.
+void stopProcessGroup(QProcess *process)
+{
+    if (process == nullptr || process->state() == QProcess::NotRunning)
+        return;
+    const auto group = static_cast<pid_t>(process->processId());
+    ::kill(-group, SIGTERM);
+    if (!process->waitForFinished(3000)) {
+        ::kill(-group, SIGKILL);
+        process->waitForFinished(3000);
+    }
+    // Members that outlive the leader get no second chance either.
+    ::kill(-group, SIGKILL);
+}
+
 QString readLog(const QTemporaryDir *dir, const char *name)
 {
     if (dir == nullptr)
@@ -56,7 +74,7 @@ XServer::XServer(XServerOptions options)
 XServer::~XServer()
 {
     m_connection.reset();
-    stopProcess(m_windowManager.get());
+    stopProcessGroup(m_windowManager.get());
     stopProcess(m_xvfb.get());
 }
 
@@ -215,13 +233,27 @@ bool XServer::startWindowManager(const WindowManagerKind &kind)
     m_windowManager = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_displayName);
-    // Keep the manager away from the user's own configuration and cache.
+    // Keep the manager away from the user's own configuration, cache,
+    // sockets and session.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir->filePath(QStringLiteral("cache")));
-    env.remove(QStringLiteral("SESSION_MANAGER"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    for (const char *variable : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                             "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"})
+        env.remove(QLatin1String(variable));
+    // No accessibility bus: nothing here reads it, and its launcher would
+    // outlive the manager's session bus.
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("none"));
     m_windowManager->setProcessEnvironment(env);
-    m_windowManager->setProgram(program);
-    m_windowManager->setArguments(arguments);
+    if (kind.sessionBus) {
+        m_windowManager->setProgram(QStandardPaths::findExecutable(QLatin1String(kSessionBusLauncher)));
+        m_windowManager->setArguments(QStringList{QStringLiteral("--"), program} + arguments);
+    } else {
+        m_windowManager->setProgram(program);
+        m_windowManager->setArguments(arguments);
+    }
+    m_windowManager->setChildProcessModifier([] { ::setpgid(0, 0); });
     m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
     m_windowManager->setStandardOutputFile(m_dir->filePath(QStringLiteral("windowmanager.log")));
     m_windowManager->start();

@@ -1,0 +1,110 @@
+#include "windowmanagerrows.h"
+
+#include "xharness.h"
+
+#include <QTest>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kTimeoutMs = 15000;
+constexpr QRgb kBeneathColour = 0xff20c040;
+// Under every tool wherever the checks below take it, with a corner no tool
+// reaches: a click there goes to this window alone.
+constexpr QRect kBeneath{8, 60, 1008, 700};
+constexpr QPoint kBeneathOnly{12, 64};
+constexpr QPoint kTravel{60, -40};
+
+QString where(QPoint p)
+{
+    return QStringLiteral("at %1,%2").arg(p.x()).arg(p.y());
+}
+
+// Clicks a root point and waits until the window beneath has the press and
+// the window manager has made it the active window.
+bool clickBeneath(ToolSession &s, QPoint rootPos)
+{
+    const qsizetype before = s.beneath->presses().size();
+    s.server->click(rootPos);
+    return QTest::qWaitFor([&] {
+        return s.beneath->presses().size() == before + 1
+            && s.server->cardinalProperty(s.server->root(), "_NET_ACTIVE_WINDOW") == s.beneath->id();
+    });
+}
+
+bool hasAboveState(const ToolSession &s)
+{
+    return s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+} // namespace
+
+void runSharedRows(const SharedRowFacts &facts)
+{
+    QFETCH(QString, windowManager);
+    ToolSession s(facts.program);
+    START_SESSION(s, {windowManager, QSize(1024, 768), kBeneath, kBeneathColour});
+    const WindowManagerPolicy policy = policyOf(*s.server);
+
+    // Placed where the program asked, or where the manager's policy puts it
+    // (a manager may map its frame first and move it into place after).
+    const QPoint start = facts.firstPlace + policy.placementOffset;
+    QTRY_COMPARE(s.server->geometry(s.window), QRect(start, facts.size));
+    QCOMPARE(s.shape(), facts.outline);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(facts.onLine)), facts.lineColour, kTimeoutMs);
+
+    // A see-through pixel passes its click to the window beneath; the line
+    // keeps its own (the server delivers presses in order, so one passed
+    // through would be counted first).
+    s.clickAt(facts.onLine);
+    QVERIFY(clickBeneath(s, s.at(facts.seeThrough)));
+    QCOMPARE(s.beneath->presses().size(), 1);
+    QCOMPARE(s.beneath->presses().last().rootPos, s.at(facts.seeThrough));
+    // A manager raises the window clicked; put it back beneath.
+    QVERIFY(s.beneath->stackBelow(s.window));
+
+    // One nudge up, the pointer left on the button.
+    s.clickAt(facts.nudgeUp);
+    QTRY_VERIFY2(s.origin() == start - QPoint(0, 1), qPrintable(where(s.origin())));
+    QTRY_COMPARE(s.server->pointerPosition(), s.at(facts.pointerAfterNudgeUp));
+
+    // A drag moves the window by the pointer's travel, and ends with the
+    // release.
+    const QPoint dragged = start - QPoint(0, 1) + kTravel;
+    s.server->drag(s.at(facts.dragFrom), s.at(facts.dragFrom) + kTravel, 12);
+    QTRY_VERIFY2(s.origin() == dragged, qPrintable(where(s.origin())));
+    s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
+    QVERIFY(holdsFor([&] { return s.origin() == dragged; }));
+    QCOMPARE(s.shape(), facts.outline);
+
+    // Stay on top: the state where the manager has one, the outline and the
+    // place kept, and the tool above the window beneath clicked to the front.
+    s.clickAt(facts.stayOnTop);
+    if (policy.aboveState)
+        QTRY_VERIFY(hasAboveState(s));
+    else
+        QVERIFY(holdsFor([&] { return !hasAboveState(s); }));
+    QTRY_COMPARE(s.shape(), facts.outline);
+    QCOMPARE(s.origin(), dragged);
+    QVERIFY(clickBeneath(s, kBeneathOnly));
+    QVERIFY(holdsFor([&] { return s.server->isAbove(s.window, s.beneath->id()); }));
+
+    // Back to normal: a window clicked to the front covers the tool, unless
+    // the manager keeps the tool above it anyway.
+    s.clickAt(facts.stayOnTop);
+    QTRY_VERIFY(!hasAboveState(s));
+    QTRY_COMPARE(s.shape(), facts.outline);
+    QCOMPARE(s.origin(), dragged);
+    QVERIFY(clickBeneath(s, kBeneathOnly));
+    if (policy.keepsToolAboveRaisedWindows)
+        QVERIFY(holdsFor([&] { return s.server->isAbove(s.window, s.beneath->id()); }));
+    else
+        QTRY_VERIFY(s.server->isAbove(s.beneath->id(), s.window));
+
+    // The manager's close request ends the program with exit code 0.
+    s.server->sendNetCloseWindow(s.window);
+    QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+}
+
+} // namespace e2e

@@ -1,0 +1,39 @@
+#pragma once
+
+// The behaviours every tool shares, checked in one session per window
+// manager: first placement, the outline (both shape kinds), a click passing
+// through a see-through pixel, a nudge, a drag, the stay-on-top switch
+// against an ordinary window clicked to the front, and a close request.
+// What each manager's policy changes comes from its entry in the table of
+// window managers.
+
+#include <QPoint>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+#include <QtGui/qrgb.h>
+
+namespace e2e {
+
+// What those checks need to know of one tool; points are window-relative.
+struct SharedRowFacts {
+    QString program;
+    QPoint firstPlace; // where the program puts the window at its first showing
+    QSize size;
+    QRegion outline; // at start
+    QPoint onLine;   // a pixel of the line, drawn in lineColour
+    QRgb lineColour = 0;
+    QPoint seeThrough; // a pixel outside the outline
+    QPoint nudgeUp;    // the up-nudge button
+    // Where the pointer is after an up nudge, relative to the window moved.
+    QPoint pointerAfterNudgeUp;
+    QPoint dragFrom; // a pixel of the strip that drags the window
+    QPoint stayOnTop;
+};
+
+// Runs the checks under the window manager named in the data column
+// windowManager (see addEachWindowManagerRows). Reports through Qt Test:
+// the caller returns at once after it.
+void runSharedRows(const SharedRowFacts &facts);
+
+} // namespace e2e
