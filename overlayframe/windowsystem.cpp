@@ -190,8 +190,9 @@ void setWindowRegion(QWidget *window, const QRegion &region)
     if (window->isWindow())
         window->winId();
     const QRegion before = window->mask();
-    // On Wayland the mask becomes the surface's input region only; the
-    // compositor shows the whole surface.
+    // On X11 the mask becomes the window's shape; on Wayland Qt makes it the
+    // surface's input region, and the translucent window (prepareWindow)
+    // shows nothing outside it, as Qt paints only inside the mask.
     window->setMask(region);
     // Also when Qt skipped an equal bounding shape: a native window made
     // anew (a stay-on-top switch while hidden) gets its bounding shape back
@@ -199,10 +200,8 @@ void setWindowRegion(QWidget *window, const QRegion &region)
     setInputShape(window, region);
     // Qt paints only inside the mask, so what was outside it holds stale
     // pixels (a colour changed since, say); paint what has just come into view.
-    // On Wayland what has just left the outline is still on show as well:
-    // repainting it clears it, as the window is translucent.
     if (!before.isEmpty())
-        window->update(onWayland() ? region.xored(before) : region.subtracted(before));
+        window->update(region.subtracted(before));
     // Outside the handling of an X input event the request can wait in Qt's
     // buffer until some other event arrives, leaving the old shape on screen.
     flush();

@@ -70,7 +70,7 @@ QRegion regionFromPolygon(std::span<const Point> vertices);
 
 // Sets the window's visible and clickable shape and makes sure it reaches the
 // server now, not at the next X event. On Wayland the shape becomes the
-// surface's input region and the parts outside it are cleared.
+// surface's input region: clicks elsewhere go to the window beneath.
 void setWindowRegion(QWidget *window, const QRegion &region);
 
 // Puts the pointer at a screen point and judges from where it went whether
