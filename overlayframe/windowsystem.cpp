@@ -191,8 +191,9 @@ void setWindowRegion(QWidget *window, const QRegion &region)
         window->winId();
     const QRegion before = window->mask();
     // On X11 the mask becomes the window's shape; on Wayland Qt makes it the
-    // surface's input region, and the translucent window (prepareWindow)
-    // shows nothing outside it, as Qt paints only inside the mask.
+    // surface's input region only: the window is translucent there
+    // (prepareWindow) and shows what is painted, so a window that paints its
+    // whole face clips to its mask.
     window->setMask(region);
     // Also when Qt skipped an equal bounding shape: a native window made
     // anew (a stay-on-top switch while hidden) gets its bounding shape back

@@ -1,8 +1,9 @@
-// guideline in a KDE Plasma Wayland session (a headless KWin with its
+// The tools in a KDE Plasma Wayland session (a headless KWin with its
 // Xwayland), started as a user starts it, above a Wayland-native window that
 // reports the presses it gets. Input goes through KWin's own input path;
 // everything checked is what KWin composes or delivers.
 
+#include <QFileInfo>
 #include <QTest>
 
 #include "artwork.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr QSize kWindowSize{667, 77};
 constexpr QRgb kUnderlay = 0xff2a6f97; // the underlay's own colour
 constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kRed = 0xffff0000;
 constexpr int kTimeoutMs = 20000;
 constexpr const char *kMoveStarted = "tool window: interactive move started";
 
@@ -126,12 +128,16 @@ private Q_SLOTS:
     void stripDragMovesWindow();
     void placementButtonsFollowMode_data();
     void placementButtonsFollowMode();
+    void everyToolPassesSeeThroughClicks_data();
+    void everyToolPassesSeeThroughClicks();
 
 private:
-    // Starts guideline as the session starts programs (plus `extra`), waits
-    // until KWin shows it and asks KWin to keep it above the underlay, as a
-    // user does from its window menu.
-    bool startTool(const QProcessEnvironment &extra = {});
+    // Starts a tool (guideline unless told) as the session starts programs
+    // (plus `extra`), waits until KWin shows it with its line drawn at
+    // `linePoint` and asks KWin to keep it above the underlay, as a user does
+    // from its window menu.
+    bool startTool(const QProcessEnvironment &extra = {}, const QString &program = QStringLiteral(GUIDELINE_PATH),
+                   QPoint linePoint = {kWindowSize.width() - 3, 0});
     // The tool's window origin on the next screenshot that shows it.
     std::optional<QPoint> waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept);
     QString failure(const QString &what);
@@ -207,24 +213,24 @@ std::optional<QPoint> TestWaylandKWin::waitForOrigin(const std::function<bool(QP
     return shown ? found : std::nullopt;
 }
 
-bool TestWaylandKWin::startTool(const QProcessEnvironment &extra)
+bool TestWaylandKWin::startTool(const QProcessEnvironment &extra, const QString &program, QPoint linePoint)
 {
-    m_tool = std::make_unique<SessionProgram>(*m_session, QStringLiteral(GUIDELINE_PATH), QStringList{}, extra);
-    // Shown once the line's last pixel is drawn where the corner says.
-    const auto origin = waitForOrigin([](QPoint o, const QImage &shot) {
-        const QPoint lineEnd = o + QPoint(kWindowSize.width() - 3, 0);
-        return shot.rect().contains(lineEnd) && (shot.pixel(lineEnd) | 0xff000000) == kBlue;
+    m_tool = std::make_unique<SessionProgram>(*m_session, program, QStringList{}, extra);
+    // Shown once the line is drawn where the corner says.
+    const auto origin = waitForOrigin([linePoint](QPoint o, const QImage &shot) {
+        const QPoint onLine = o + linePoint;
+        return shot.rect().contains(onLine) && (shot.pixel(onLine) | 0xff000000) != kUnderlay;
     });
     if (!origin)
         return false;
     m_origin = *origin;
     // KWin reports each interactive move it starts for the tool in its log.
     return m_session->runScript(QStringLiteral("workspace.clientList().forEach(function (c) {"
-                                               "  if (c.caption !== 'guideline') return;"
+                                               "  if (c.caption !== '%2') return;"
                                                "  c.keepAbove = true;"
                                                "  c.clientStartUserMovedResized.connect(function () { print('%1'); });"
                                                "});")
-                                    .arg(QLatin1String(kMoveStarted)));
+                                    .arg(QLatin1String(kMoveStarted), QFileInfo(program).fileName()));
 }
 
 void TestWaylandKWin::outlineAsComposed()
@@ -362,6 +368,50 @@ void TestWaylandKWin::placementButtonsFollowMode()
             [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(2)).isEmpty(); },
             kTimeoutMs));
     }
+}
+
+void TestWaylandKWin::everyToolPassesSeeThroughClicks_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QPoint>("linePoint"); // window-relative, on the top line
+    QTest::addColumn<QPoint>("redSwatch");
+    QTest::addColumn<QPoint>("seeThrough");
+    QTest::newRow("guideline") << QStringLiteral(GUIDELINE_PATH) << QPoint(400, 0) << QPoint(26, 8) << QPoint(300, 40);
+    QTest::newRow("rangeruler") << QStringLiteral(RANGERULER_PATH) << QPoint(400, 0) << QPoint(45, 44)
+                                << QPoint(300, 100);
+    // At its first slope the line runs level, 46 pixels below the strip's top.
+    QTest::newRow("slopeline") << QStringLiteral(SLOPELINE_PATH) << QPoint(400, 46) << QPoint(28, 8) << QPoint(400, 47);
+}
+
+void TestWaylandKWin::everyToolPassesSeeThroughClicks()
+{
+    QFETCH(QString, program);
+    QFETCH(QPoint, linePoint);
+    QFETCH(QPoint, redSwatch);
+    QFETCH(QPoint, seeThrough);
+    QVERIFY2(startTool({}, program, linePoint), qPrintable(failure(program + QStringLiteral(" did not show"))));
+    // The see-through point shows the window beneath.
+    QCOMPARE(m_shot.pixel(m_origin + seeThrough) | 0xff000000, kUnderlay);
+    const auto presses = [&] { return pressesIn(m_underlay->lines()); };
+    const qsizetype before = presses().size();
+
+    m_session->click(m_origin + linePoint);
+    m_session->click(m_origin + seeThrough);
+    QVERIFY2(QTest::qWaitFor([&] { return presses().size() > before; }, kTimeoutMs),
+             qPrintable(failure(QStringLiteral("the see-through click did not arrive"))));
+    QCOMPARE(presses().size(), before + 1);
+    QCOMPARE(presses().last(), m_origin + seeThrough);
+
+    // A strip click reaches the tool.
+    m_session->click(m_origin + redSwatch);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     m_shot = m_session->screenshot();
+                     return !m_shot.isNull() && (m_shot.pixel(m_origin + linePoint) | 0xff000000) == kRed;
+                 },
+                 kTimeoutMs),
+             qPrintable(failure(QStringLiteral("the line did not turn red"))));
+    QCOMPARE(presses().size(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestWaylandKWin)
