@@ -18,6 +18,21 @@ const QColor kBlue(0, 0, 255);
 // The pointer rests this far right of and below a nudge button's corner.
 constexpr int kPointerInset = 6;
 
+// Where the window system leaves moving and stacking to the desktop, the
+// buttons that would do it are disabled and say where the desktop offers it.
+const char *const kNudgeByDesktop
+    = "This desktop moves windows itself. To move by one pixel: on KDE Plasma, Alt+F3 "
+      "(the window menu), Move, then Ctrl+arrow keys; on GNOME, Alt+F7, then the arrow keys.";
+const char *const kStayOnTopByDesktop
+    = "This desktop keeps windows above others itself: on KDE Plasma, Alt+F3 (the window menu), "
+      "More Actions, \"Keep Above Others\"; on GNOME, Alt+Space (the window menu), \"Always on Top\".";
+
+void leaveToDesktop(QWidget *button, const char *how)
+{
+    button->setEnabled(false);
+    button->setToolTip(QString::fromUtf8(how));
+}
+
 } // namespace
 
 StripControls makeStripControls(QWidget *panel, const StripLayout &layout)
@@ -39,6 +54,7 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(clientSize.width, clientSize.height);
     setFont(pixelFont(QStringLiteral("Times New Roman"), 8));
+    ws::prepareWindow(this);
 }
 
 PictureBox *StripForm::makeSurfacePicture(art::Tool tool, const Box &box)
@@ -57,6 +73,14 @@ void StripForm::attachStrip(const StripControls &controls)
     connect(controls.close, &QAbstractButton::clicked, this, &StripForm::BitBtn7Click);
     connect(controls.redSwatch, &Panel::clicked, this, &StripForm::Panel2Click);
     connect(controls.blueSwatch, &Panel::clicked, this, &StripForm::Panel3Click);
+
+    const ws::WindowAbilities can = ws::windowAbilities();
+    if (!can.placeWindow || !can.movePointer) {
+        leaveToDesktop(controls.nudgeUp, kNudgeByDesktop);
+        leaveToDesktop(controls.nudgeDown, kNudgeByDesktop);
+    }
+    if (!can.keepAbove)
+        leaveToDesktop(controls.stayOnTop, kStayOnTopByDesktop);
 }
 
 void StripForm::attachDragSource(PictureBox *source)

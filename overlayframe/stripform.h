@@ -83,7 +83,9 @@ protected:
     // it reach the window, whose hit-test answer turns them into a drag.
     PictureBox *makeSurfacePicture(art::Tool tool, const Box &box);
 
-    // Wires the strip's buttons and swatches to the shared handlers.
+    // Wires the strip's buttons and swatches to the shared handlers. Buttons
+    // whose action the window system leaves to the desktop are disabled, with
+    // a tooltip that says how the desktop does it.
     void attachStrip(const StripControls &controls);
     // Presses of any mouse button on these widgets drag the window.
     void attachDragSource(PictureBox *source);

@@ -15,6 +15,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,25 +29,78 @@ bool onXcb()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// Qt names its Wayland platforms "wayland", "wayland-egl", ...
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QString chosenPlatform()
 {
     return qEnvironmentVariable("QT_QPA_PLATFORM");
 }
 
+bool desktopListNames(const QString &desktops, QLatin1String name)
+{
+    const QStringList names = desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return std::any_of(names.begin(), names.end(),
+                       [name](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 } // namespace
+
+SessionEnvironment sessionEnvironmentFromProcess()
+{
+    return {chosenPlatform(), qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+            qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("XDG_CURRENT_DESKTOP")};
+}
+
+QString platformFor(const SessionEnvironment &session)
+{
+    if (!session.chosenPlatform.isEmpty())
+        return session.chosenPlatform;
+    const QString type = session.sessionType.toLower();
+    const bool wayland
+        = type == QLatin1String("wayland") || (type != QLatin1String("x11") && !session.waylandDisplay.isEmpty());
+    if (!wayland)
+        return QStringLiteral("xcb");
+    // No XWayland to go to.
+    if (session.x11Display.isEmpty())
+        return QStringLiteral("wayland");
+    // mutter keeps an XWayland window's X shape as its input region and lets
+    // it stay above; its native windows could only be kept above by hand.
+    if (desktopListNames(session.currentDesktop, QLatin1String("GNOME")))
+        return QStringLiteral("xcb");
+    // Qt tries the platforms in turn: X11 when its Wayland platform (a
+    // recommended package) is missing or cannot connect.
+    return QStringLiteral("wayland;xcb");
+}
 
 void prepareEnvironment()
 {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    if (chosenPlatform().isEmpty())
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_QPA_PLATFORM", platformFor(sessionEnvironmentFromProcess()).toLocal8Bit());
+}
+
+WindowAbilities windowAbilities()
+{
+    if (onWayland())
+        return {false, false, false};
+    return {};
+}
+
+void prepareWindow(QWidget *window)
+{
+    if (onWayland())
+        window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 bool displayAvailable(QString *why)
 {
     const QString platform = chosenPlatform();
+    // With a list, Qt tries each and reports a failure of the last itself.
     if (!platform.startsWith(QLatin1String("xcb")))
         return true; // Qt reports problems of other platforms itself
     const QByteArray display = qgetenv("DISPLAY");
@@ -169,6 +223,10 @@ void setWindowRegion(QWidget *window, const QRegion &region)
 {
     InputShapeKeeper::attachTo(window);
     const QRegion before = window->mask();
+    // On X11 the mask becomes the window's shape; on Wayland Qt makes it the
+    // surface's input region only: the window is translucent there
+    // (prepareWindow) and shows what is painted, so a window that paints its
+    // whole face clips to its mask.
     window->setMask(region);
     // Also when Qt skipped an equal bounding shape, so that both shapes are
     // the same region whatever happened to the native window meanwhile.
@@ -282,6 +340,13 @@ private:
 
 void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
 {
+    if (onWayland()) {
+        // Only the compositor moves a Wayland window, and only while the
+        // button of the press is held; it asks for that press itself.
+        if (QWindow *handle = window->windowHandle())
+            handle->startSystemMove();
+        return;
+    }
     // Only one drag at a time: a window manager may keep the release of a
     // drag it ran, leaving that drag unfinished here.
     static QPointer<WindowDrag> current;

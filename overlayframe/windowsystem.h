@@ -16,10 +16,31 @@ class QMouseEvent;
 // tool code has to know about masks, the xcb connection or window managers.
 namespace overlay::ws {
 
+// What start-up knows of the session, from the environment.
+struct SessionEnvironment {
+    QString chosenPlatform; // QT_QPA_PLATFORM as the user set it
+    QString sessionType;    // XDG_SESSION_TYPE
+    QString waylandDisplay; // WAYLAND_DISPLAY
+    QString x11Display;     // DISPLAY
+    QString currentDesktop; // XDG_CURRENT_DESKTOP, colon-separated names
+};
+
+SessionEnvironment sessionEnvironmentFromProcess();
+
+// The QT_QPA_PLATFORM value the tools start with. A platform the user chose
+// is kept as it stands. Outside a Wayland session the answer is X11. In one,
+// it is the mode in which the lines stay on top and clicks on the see-through
+// part reach the program beneath on that desktop: XWayland on GNOME (mutter
+// keeps the X shape as the input region and honours stay-on-top), native
+// Wayland elsewhere, where XWayland windows swallow those clicks (KWin 5.27,
+// weston) but every compositor routes input by a Wayland surface's input
+// region; native Wayland falls back to X11 when Qt's Wayland platform is not
+// installed or cannot connect.
+QString platformFor(const SessionEnvironment &session);
+
 // Must run before the QApplication exists: keep every geometry in device
-// pixels (one-pixel lines must not be scaled), and prefer X11 (or XWayland)
-// unless the user picked a platform, since a Wayland client may not place
-// windows, warp the pointer or stay on top.
+// pixels (one-pixel lines must not be scaled) and choose the platform
+// (platformFor).
 void prepareEnvironment();
 
 // Whether a display can be reached on the chosen platform. Qt aborts the
@@ -27,13 +48,29 @@ void prepareEnvironment();
 // *why holds one line for the user.
 bool displayAvailable(QString *why);
 
+// What the window system lets a program do with its own window. Wayland lets
+// no client place its window, move it by a pixel, keep it above others or
+// move the pointer; the desktop offers those itself.
+struct WindowAbilities {
+    bool placeWindow = true; // move to a given place, one-pixel nudges included
+    bool keepAbove = true;
+    bool movePointer = true;
+};
+WindowAbilities windowAbilities();
+
+// Window set-up that must happen before the native window exists: on Wayland
+// the parts outside the outline are drawn see-through, as the compositor
+// shows the whole surface.
+void prepareWindow(QWidget *window);
+
 QRegion regionFromRects(std::span<const Rect> rects);
 
 // Polygon interior with the even-odd rule, vertices used as given (unclipped).
 QRegion regionFromPolygon(std::span<const Point> vertices);
 
 // Sets the window's visible and clickable shape and makes sure it reaches the
-// server now, not at the next X event.
+// server now, not at the next X event. On Wayland the shape becomes the
+// surface's input region: clicks elsewhere go to the window beneath.
 void setWindowRegion(QWidget *window, const QRegion &region);
 
 // Puts the pointer at a screen point and judges from where it went whether
@@ -47,7 +84,8 @@ void setStaysOnTop(QWidget *window, bool onTop);
 
 // The window follows the pointer, as when its title bar is dragged, until the
 // button that `press` pressed is released. `source` is the widget that got the
-// press; the drag takes over its mouse events until the release.
+// press; the drag takes over its mouse events until the release. On Wayland
+// the compositor runs the move (its interactive move, started at the press).
 void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press);
 
 // Takes the keyboard focus off the widget if it has it, then disables and

@@ -2,14 +2,16 @@
 # Installs the Debian packages the project needs, only those missing.
 #   scripts/deps.sh build   compiler, CMake, Qt 6 and X11 headers
 #   scripts/deps.sh test    the above plus Xvfb, the window managers the tests run under,
-#                           locales and checkers
+#                           locales and checkers, and the Wayland compositors with the
+#                           Wayland client pieces for the compositor tests
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-dev
             libxcb1-dev libxcb-shape0-dev libxext-dev libxtst-dev)
 test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-utils
            appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr
-           xfwm4 metacity kwin-x11 i3-wm dbus-daemon)
+           xfwm4 metacity kwin-x11 i3-wm dbus-daemon
+           kwin-wayland plasma-wayland-protocols libwayland-dev qt6-wayland dbus)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then
@@ -28,7 +30,9 @@ as_root() {
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Other installs may run at the same time; wait for the lock instead of failing.
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"
 fi
 
 if [[ "${1:-build}" == test ]]; then

@@ -82,7 +82,7 @@ TForm1::TForm1(QWidget *parent)
 {
     Form1 = this;
     move(kDesignedPosition.x, kDesignedPosition.y);
-    // paintEvent fills the whole window with the line colour.
+    // paintEvent fills the whole outline with the line colour.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     // Created in layout order, which is also the Tab order; only the track
@@ -234,5 +234,8 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // Only inside the outline: on Wayland the mask is just the input region,
+    // and the rest of the translucent window must stay clear.
+    painter.setClipRegion(event->region() & mask());
     painter.fillRect(event->rect(), m_lineColour);
 }

@@ -1,0 +1,391 @@
+#include "kwinsession.h"
+
+#include "fake-input-client-protocol.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <wayland-client.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace wltest {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 60000;
+constexpr int kScreenshotTimeoutMs = 10000;
+constexpr std::uint32_t kLeftButton = 272; // BTN_LEFT
+constexpr std::uint32_t kPressed = 1;
+constexpr std::uint32_t kReleased = 0;
+
+QString kwinProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
+}
+
+// Reads a pipe to its end, polling so that the caller's event loop goes on.
+QByteArray readToEnd(int fd, int timeoutMs)
+{
+    QByteArray data;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    char buffer[65536];
+    bool ended = false;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    data.append(buffer, n);
+                    continue;
+                }
+                ended = n == 0;
+                return ended;
+            }
+        },
+        timeoutMs);
+    return done && ended ? data : QByteArray();
+}
+
+} // namespace
+
+struct KWinSession::Wayland {
+    wl_display *display = nullptr;
+    wl_registry *registry = nullptr;
+    org_kde_kwin_fake_input *fakeInput = nullptr;
+
+    ~Wayland()
+    {
+        if (fakeInput)
+            org_kde_kwin_fake_input_destroy(fakeInput);
+        if (registry)
+            wl_registry_destroy(registry);
+        if (display)
+            wl_display_disconnect(display);
+    }
+
+    static void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface,
+                       std::uint32_t version)
+    {
+        auto *self = static_cast<Wayland *>(data);
+        if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && !self->fakeInput) {
+            // Absolute motion came with version 3.
+            if (version >= 3)
+                self->fakeInput = static_cast<org_kde_kwin_fake_input *>(
+                    wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
+        }
+    }
+    static void globalRemove(void *, wl_registry *, std::uint32_t) { }
+    static constexpr wl_registry_listener kListener{&Wayland::global, &Wayland::globalRemove};
+};
+
+KWinSession::KWinSession(QSize screen)
+    : m_screen(screen)
+{ }
+
+KWinSession::~KWinSession()
+{
+    m_wl.reset();
+    m_dbus.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("kwin-session"));
+    for (QProcess *p : {&m_kwin, &m_bus}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+}
+
+QString KWinSession::unavailableReason()
+{
+    if (kwinProgram().isEmpty())
+        return QStringLiteral("kwin_wayland is not installed (scripts/deps.sh test)");
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        return QStringLiteral("dbus-daemon is not installed (scripts/deps.sh test)");
+    return {};
+}
+
+bool KWinSession::fail(const QString &why)
+{
+    m_error = why;
+    return false;
+}
+
+QString KWinSession::log() const
+{
+    auto *self = const_cast<KWinSession *>(this);
+    self->m_kwinLog += QString::fromLocal8Bit(self->m_kwin.readAllStandardError());
+    self->m_kwinLog += QString::fromLocal8Bit(self->m_kwin.readAllStandardOutput());
+    return m_kwinLog;
+}
+
+bool KWinSession::start()
+{
+    if (!m_dir.isValid())
+        return fail(QStringLiteral("no temporary directory"));
+    const QString runtime = m_dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(m_dir.filePath(QStringLiteral("config")));
+
+    // The installed binary carries a file capability, which a container
+    // without it refuses to run; a plain copy has none.
+    const QString kwin = m_dir.filePath(QStringLiteral("kwin_wayland"));
+    if (!QFile::copy(kwinProgram(), kwin))
+        return fail(QStringLiteral("cannot copy %1").arg(kwinProgram()));
+
+    // A session bus of our own: KWin offers its screenshot and scripting
+    // interfaces there.
+    m_bus.setProgram(QStringLiteral("dbus-daemon"));
+    m_bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--address=unix:path=%1").arg(m_dir.filePath(QStringLiteral("bus")))});
+    m_bus.start();
+    if (!QTest::qWaitFor([&] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; }, 10000)
+        || !m_bus.canReadLine())
+        return fail(
+            QStringLiteral("dbus-daemon did not start: %1").arg(QString::fromLocal8Bit(m_bus.readAllStandardError())));
+    m_busAddress = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
+
+    // KWin starts this once its Xwayland is up, with DISPLAY set.
+    const QString displayFile = m_dir.filePath(QStringLiteral("display"));
+    const QString announce = m_dir.filePath(QStringLiteral("announce.sh"));
+    {
+        QFile f(announce);
+        if (!f.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write %1").arg(announce));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$DISPLAY\" > '%1.part' && mv '%1.part' '%1'\n")
+                    .arg(displayFile)
+                    .toLocal8Bit());
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+
+    m_socket = QStringLiteral("kwin-test-%1").arg(QCoreApplication::applicationPid());
+    QProcessEnvironment env;
+    const QProcessEnvironment mine = QProcessEnvironment::systemEnvironment();
+    for (const char *keep : {"PATH", "HOME", "LANG", "LC_ALL", "USER"}) {
+        if (mine.contains(QLatin1String(keep)))
+            env.insert(QLatin1String(keep), mine.value(QLatin1String(keep)));
+    }
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+    // Scripts report through print(), which lands in KWin's log.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwin_scripting.debug=true"));
+    m_kwin.setProcessEnvironment(env);
+    m_kwin.setProgram(kwin);
+    m_kwin.setArguments({QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--no-lockscreen"),
+                         QStringLiteral("--socket"), m_socket, QStringLiteral("--width"),
+                         QString::number(m_screen.width()), QStringLiteral("--height"),
+                         QString::number(m_screen.height()), announce});
+    m_kwin.start();
+    if (!QTest::qWaitFor([&] { return QFile::exists(displayFile) || m_kwin.state() == QProcess::NotRunning; },
+                         kStartTimeoutMs)
+        || !QFile::exists(displayFile))
+        return fail(QStringLiteral("KWin did not come up:\n%1").arg(log()));
+    {
+        QFile f(displayFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1").arg(displayFile));
+        m_x11Display = QString::fromLocal8Bit(f.readAll()).trimmed();
+    }
+
+    m_dbus = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(m_busAddress, QStringLiteral("kwin-session")));
+    if (!m_dbus->isConnected())
+        return fail(QStringLiteral("cannot connect to the session bus %1").arg(m_busAddress));
+    return connectFakeInput();
+}
+
+bool KWinSession::connectFakeInput()
+{
+    m_wl = std::make_unique<Wayland>();
+    const QByteArray path = QDir(m_dir.filePath(QStringLiteral("run"))).filePath(m_socket).toLocal8Bit();
+    m_wl->display = wl_display_connect(path.constData());
+    if (!m_wl->display)
+        return fail(QStringLiteral("cannot connect to %1").arg(QString::fromLocal8Bit(path)));
+    m_wl->registry = wl_display_get_registry(m_wl->display);
+    wl_registry_add_listener(m_wl->registry, &Wayland::kListener, m_wl.get());
+    wl_display_roundtrip(m_wl->display);
+    if (!m_wl->fakeInput)
+        return fail(QStringLiteral("KWin offers no fake input (version 3 or later)"));
+    org_kde_kwin_fake_input_authenticate(m_wl->fakeInput, "compositor tests", "drives the pointer");
+    roundtrip();
+    return true;
+}
+
+void KWinSession::roundtrip()
+{
+    // KWin handles a client's requests in order: once the round trip is
+    // back, the input before it has been dispatched.
+    if (m_wl && m_wl->display)
+        wl_display_roundtrip(m_wl->display);
+}
+
+QProcessEnvironment KWinSession::sessionEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *drop : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                             "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "QT_SCALE_FACTOR"})
+        env.remove(QLatin1String(drop));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socket);
+    env.insert(QStringLiteral("DISPLAY"), m_x11Display);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    return env;
+}
+
+void KWinSession::movePointer(QPoint screen)
+{
+    org_kde_kwin_fake_input_pointer_motion_absolute(m_wl->fakeInput, wl_fixed_from_int(screen.x()),
+                                                    wl_fixed_from_int(screen.y()));
+    roundtrip();
+}
+
+void KWinSession::press()
+{
+    org_kde_kwin_fake_input_button(m_wl->fakeInput, kLeftButton, kPressed);
+    roundtrip();
+}
+
+void KWinSession::release()
+{
+    org_kde_kwin_fake_input_button(m_wl->fakeInput, kLeftButton, kReleased);
+    roundtrip();
+}
+
+void KWinSession::click(QPoint screen)
+{
+    movePointer(screen);
+    press();
+    release();
+}
+
+QImage KWinSession::screenshot()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        fail(QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return {};
+    }
+    QDBusInterface shot(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+                        QStringLiteral("org.kde.KWin.ScreenShot2"), *m_dbus);
+    const QVariantMap options{{QStringLiteral("native-resolution"), true}, {QStringLiteral("include-cursor"), false}};
+    const QDBusReply<QVariantMap> reply
+        = shot.call(QStringLiteral("CaptureWorkspace"), options, QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
+    ::close(fds[1]);
+    if (!reply.isValid()) {
+        ::close(fds[0]);
+        fail(QStringLiteral("CaptureWorkspace: %1").arg(reply.error().message()));
+        return {};
+    }
+    const QByteArray data = readToEnd(fds[0], kScreenshotTimeoutMs);
+    ::close(fds[0]);
+    const QVariantMap meta = reply.value();
+    const int width = meta.value(QStringLiteral("width")).toInt();
+    const int height = meta.value(QStringLiteral("height")).toInt();
+    const int stride = meta.value(QStringLiteral("stride")).toInt();
+    const auto format = static_cast<QImage::Format>(meta.value(QStringLiteral("format")).toInt());
+    if (meta.value(QStringLiteral("type")).toString() != QLatin1String("raw") || width <= 0 || height <= 0
+        || data.size() < qsizetype(stride) * height) {
+        fail(QStringLiteral("unexpected screenshot: %1 bytes for %2x%3, stride %4")
+                 .arg(data.size())
+                 .arg(width)
+                 .arg(height)
+                 .arg(stride));
+        return {};
+    }
+    const QImage image(reinterpret_cast<const uchar *>(data.constData()), width, height, stride, format);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool KWinSession::runScript(const QString &source)
+{
+    const QString path = m_dir.filePath(QStringLiteral("script%1.js").arg(++m_scripts));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(source.toUtf8()) < 0)
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    f.close();
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"), *m_dbus);
+    const QDBusReply<int> id
+        = scripting.call(QStringLiteral("loadScript"), path, QStringLiteral("test%1").arg(m_scripts));
+    if (!id.isValid() || id.value() < 0)
+        return fail(QStringLiteral("loadScript: %1").arg(id.error().message()));
+    // Runs every loaded script that is not running yet: this one.
+    const QDBusReply<void> run = scripting.call(QStringLiteral("start"));
+    if (!run.isValid())
+        return fail(QStringLiteral("running the script: %1").arg(run.error().message()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+SessionProgram::SessionProgram(const KWinSession &session, const QString &program, const QStringList &arguments,
+                               const QProcessEnvironment &extra)
+{
+    QProcessEnvironment env = session.sessionEnvironment();
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    m_process.setProcessEnvironment(env);
+    m_process.start(program, arguments);
+}
+
+SessionProgram::~SessionProgram()
+{
+    stop();
+}
+
+QStringList SessionProgram::lines()
+{
+    m_partial += m_process.readAllStandardOutput();
+    for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n')) {
+        m_lines.append(QString::fromLocal8Bit(m_partial.left(end)));
+        m_partial.remove(0, end + 1);
+    }
+    return m_lines;
+}
+
+QString SessionProgram::errorOutput()
+{
+    m_stderr += m_process.readAllStandardError();
+    return QString::fromLocal8Bit(m_stderr);
+}
+
+void SessionProgram::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+QList<QPoint> pressesIn(const QStringList &lines)
+{
+    QList<QPoint> presses;
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() == 3 && parts.at(0) == QLatin1String("press"))
+            presses.append({parts.at(1).toInt(), parts.at(2).toInt()});
+    }
+    return presses;
+}
+
+} // namespace wltest

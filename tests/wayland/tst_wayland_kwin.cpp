@@ -1,0 +1,418 @@
+// The tools in a KDE Plasma Wayland session (a headless KWin with its
+// Xwayland), started as a user starts it, above a Wayland-native window that
+// reports the presses it gets. Input goes through KWin's own input path;
+// everything checked is what KWin composes or delivers.
+
+#include <QFileInfo>
+#include <QTest>
+
+#include "artwork.h"
+#include "kwinsession.h"
+
+#include <memory>
+#include <optional>
+
+using namespace wltest;
+
+namespace {
+
+constexpr QSize kWindowSize{667, 77};
+constexpr QRgb kUnderlay = 0xff2a6f97; // the underlay's own colour
+constexpr QRgb kBlue = 0xff0000ff;
+constexpr QRgb kRed = 0xffff0000;
+constexpr int kTimeoutMs = 20000;
+constexpr const char *kMoveStarted = "tool window: interactive move started";
+
+// Window-relative points on the strip's controls.
+constexpr QPoint kWeightButton{20, 54};
+constexpr QPoint kUpButton{11, 23};
+constexpr QPoint kStripBorder{0, 70}; // striped picture, not covered by Panel1
+constexpr QPoint kPanelFace{20, 30};  // Panel1 between its buttons
+
+// Where the glyph buttons sit in the window (Panel1 at 2, 2), 15 x 13 each.
+constexpr QPoint kUpButtonAt{5, 17};
+constexpr QPoint kDownButtonAt{5, 32};
+constexpr QPoint kStayOnTopButtonAt{21, 17};
+constexpr QPoint kCloseButtonAt{21, 33};
+constexpr QSize kGlyphButtonSize{15, 13};
+
+QRegion outlineForWeight(int rows)
+{
+    return QRegion(0, 0, 41, 77) | QRegion(41, 0, 624, rows);
+}
+
+QRgb stripeColour(QPoint p)
+{
+    const auto style = overlay::art::stripStyle(overlay::art::Tool::GuideLine);
+    return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
+}
+
+// The top-left corner of whatever covers the underlay: the tool window,
+// whose corner pixel belongs to its strip.
+std::optional<QPoint> toolOrigin(const QImage &shot)
+{
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            if ((line[x] | 0xff000000) != kUnderlay)
+                return QPoint(x, y);
+    }
+    return std::nullopt;
+}
+
+// Pixels of the window's rectangle that show (true) or do not show the
+// window, as opposed to the underlay, compared with the expected outline.
+// Returns an empty string when they agree, else the first few mismatches.
+QString compareOutline(const QImage &shot, QPoint origin, const QRegion &outline)
+{
+    QStringList wrong;
+    for (int y = 0; y < kWindowSize.height() && wrong.size() < 5; ++y) {
+        for (int x = 0; x < kWindowSize.width() && wrong.size() < 5; ++x) {
+            const QPoint at = origin + QPoint(x, y);
+            if (!shot.rect().contains(at))
+                continue;
+            const bool shown = (shot.pixel(at) | 0xff000000) != kUnderlay;
+            if (shown != outline.contains(QPoint(x, y)))
+                wrong
+                    << QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(QLatin1String(shown ? "drawn" : "see-through"));
+        }
+    }
+    return wrong.join(QStringLiteral(", "));
+}
+
+// Whether a glyph button shows its disabled cell (or its normal one): every
+// opaque pixel of that cell is on screen where the button draws it, and the
+// cells differ in at least one of those pixels, so the check can tell them
+// apart.
+bool showsGlyphCell(const QImage &shot, QPoint buttonOnScreen, overlay::art::Glyph glyph, bool disabled)
+{
+    const QImage picture = overlay::art::glyphPicture(glyph);
+    const QRgb transparent = picture.pixel(0, picture.height() - 1);
+    const QPoint origin = overlay::art::glyphOrigin(kGlyphButtonSize, false);
+    const int shownLeft = disabled ? overlay::art::kGlyphCell : 0;
+    const int otherLeft = disabled ? 0 : overlay::art::kGlyphCell;
+    bool differs = false;
+    for (int y = 0; y < overlay::art::kGlyphCell; ++y) {
+        for (int x = 0; x < overlay::art::kGlyphCell; ++x) {
+            const QPoint inButton = origin + QPoint(x, y);
+            if (!QRect(QPoint(), kGlyphButtonSize).contains(inButton))
+                continue;
+            const QRgb shown = picture.pixel(shownLeft + x, y);
+            const QRgb other = picture.pixel(otherLeft + x, y);
+            const QRgb on = shot.pixel(buttonOnScreen + inButton) | 0xff000000;
+            // Where the shown cell has ink, that ink is on screen; where
+            // only the other one has, its ink is not.
+            if (shown != transparent && on != (shown | 0xff000000))
+                return false;
+            if (shown == transparent && other != transparent && on == (other | 0xff000000))
+                return false;
+            differs = differs || shown != other;
+        }
+    }
+    return differs;
+}
+
+} // namespace
+
+class TestWaylandKWin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void outlineAsComposed();
+    void seeThroughClicksReachWindowBeneath();
+    void stripDragMovesWindow();
+    void placementButtonsFollowMode_data();
+    void placementButtonsFollowMode();
+    void everyToolPassesSeeThroughClicks_data();
+    void everyToolPassesSeeThroughClicks();
+
+private:
+    // Starts a tool (guideline unless told) as the session starts programs
+    // (plus `extra`), waits until KWin shows it with its line drawn at
+    // `linePoint` and asks KWin to keep it above the underlay, as a user does
+    // from its window menu.
+    bool startTool(const QProcessEnvironment &extra = {}, const QString &program = QStringLiteral(GUIDELINE_PATH),
+                   QPoint linePoint = {kWindowSize.width() - 3, 0});
+    // The tool's window origin on the next screenshot that shows it.
+    std::optional<QPoint> waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept);
+    QString failure(const QString &what);
+
+    std::unique_ptr<KWinSession> m_session;
+    std::unique_ptr<SessionProgram> m_underlay;
+    std::unique_ptr<SessionProgram> m_tool;
+    QPoint m_origin;
+    QImage m_shot;
+};
+
+QString TestWaylandKWin::failure(const QString &what)
+{
+    QString text = what;
+    if (m_tool)
+        text += QStringLiteral("\ntool stderr: ") + m_tool->errorOutput();
+    if (m_session && !m_session->errorString().isEmpty())
+        text += QStringLiteral("\nsession: ") + m_session->errorString();
+    return text;
+}
+
+void TestWaylandKWin::initTestCase()
+{
+    const QString missing = KWinSession::unavailableReason();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    m_session = std::make_unique<KWinSession>();
+    QVERIFY2(m_session->start(), qPrintable(m_session->errorString()));
+
+    QProcessEnvironment native;
+    native.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    m_underlay = std::make_unique<SessionProgram>(*m_session, QStringLiteral(UNDERLAY_PATH), QStringList{}, native);
+    QVERIFY2(
+        QTest::qWaitFor([&] { return m_underlay->lines().contains(QStringLiteral("ready 1024 768")); }, kTimeoutMs),
+        qPrintable(m_underlay->errorOutput() + m_session->log()));
+}
+
+void TestWaylandKWin::cleanupTestCase()
+{
+
+    m_tool.reset();
+    m_underlay.reset();
+    m_session.reset();
+}
+
+void TestWaylandKWin::cleanup()
+{
+    m_tool.reset();
+    // The next test starts from an empty screen over the underlay.
+    if (m_session)
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage shot = m_session->screenshot();
+                return !shot.isNull() && !toolOrigin(shot);
+            },
+            kTimeoutMs));
+}
+
+std::optional<QPoint> TestWaylandKWin::waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept)
+{
+    std::optional<QPoint> found;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            m_shot = m_session->screenshot();
+            if (m_shot.isNull())
+                return false;
+            const std::optional<QPoint> origin = toolOrigin(m_shot);
+            if (origin && accept(*origin, m_shot))
+                found = origin;
+            return found.has_value();
+        },
+        kTimeoutMs);
+    return shown ? found : std::nullopt;
+}
+
+bool TestWaylandKWin::startTool(const QProcessEnvironment &extra, const QString &program, QPoint linePoint)
+{
+    m_tool = std::make_unique<SessionProgram>(*m_session, program, QStringList{}, extra);
+    // Shown once the line is drawn where the corner says.
+    const auto origin = waitForOrigin([linePoint](QPoint o, const QImage &shot) {
+        const QPoint onLine = o + linePoint;
+        return shot.rect().contains(onLine) && (shot.pixel(onLine) | 0xff000000) != kUnderlay;
+    });
+    if (!origin)
+        return false;
+    m_origin = *origin;
+    // KWin reports each interactive move it starts for the tool in its log.
+    return m_session->runScript(QStringLiteral("workspace.clientList().forEach(function (c) {"
+                                               "  if (c.caption !== '%2') return;"
+                                               "  c.keepAbove = true;"
+                                               "  c.clientStartUserMovedResized.connect(function () { print('%1'); });"
+                                               "});")
+                                    .arg(QLatin1String(kMoveStarted), QFileInfo(program).fileName()));
+}
+
+void TestWaylandKWin::outlineAsComposed()
+{
+    QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
+    QCOMPARE(compareOutline(m_shot, m_origin, outlineForWeight(1)), QString());
+    for (QPoint p : {QPoint(0, 0), QPoint(0, 5), QPoint(1, 5), QPoint(0, 70), QPoint(40, 76), QPoint(39, 30)})
+        QCOMPARE(m_shot.pixel(m_origin + p) | 0xff000000, stripeColour(p));
+
+    // Strip clicks reach the tool: the weight steps, growing and shrinking
+    // the outline; what leaves it shows the underlay again.
+    for (int rows : {2, 3, 1, 2, 3, 1}) {
+        m_session->click(m_origin + kWeightButton);
+        QString mismatch;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                m_shot = m_session->screenshot();
+                mismatch = m_shot.isNull() ? QStringLiteral("no screenshot")
+                                           : compareOutline(m_shot, m_origin, outlineForWeight(rows));
+                return mismatch.isEmpty();
+            },
+            kTimeoutMs);
+        QVERIFY2(ok, qPrintable(failure(QStringLiteral("weight %1: %2").arg(rows).arg(mismatch))));
+        QCOMPARE(m_shot.pixel(m_origin + QPoint(400, rows - 1)) | 0xff000000, kBlue);
+    }
+}
+
+void TestWaylandKWin::seeThroughClicksReachWindowBeneath()
+{
+    QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
+    const auto presses = [&] { return pressesIn(m_underlay->lines()); };
+    const qsizetype before = presses().size();
+
+    // The line and the strip keep their clicks.
+    m_session->click(m_origin + QPoint(400, 0));
+    m_session->click(m_origin + kPanelFace);
+
+    // See-through points, among them the pixels right of and below the line.
+    const QList<QPoint> seeThrough{{300, 40}, {665, 0}, {666, 0}, {500, 1}, {41, 1}, {100, 76}};
+    for (QPoint p : seeThrough) {
+        const qsizetype count = presses().size();
+        m_session->click(m_origin + p);
+        QVERIFY2(QTest::qWaitFor([&] { return presses().size() == count + 1; }, kTimeoutMs),
+                 qPrintable(QStringLiteral("no press at (%1, %2)").arg(p.x()).arg(p.y())));
+        // The underlay fills the output from its corner: its positions are
+        // the screen's.
+        QCOMPARE(presses().last(), m_origin + p);
+    }
+    // Only the see-through clicks arrived, so the line and strip clicks did not.
+    QCOMPARE(presses().size(), before + seeThrough.size());
+
+    // The tool stays above the window beneath that got the clicks.
+    m_shot = m_session->screenshot();
+    QCOMPARE(compareOutline(m_shot, m_origin, outlineForWeight(1)), QString());
+
+    // A thicker line takes the clicks of its rows; back at weight 1 they pass.
+    m_session->click(m_origin + kWeightButton);
+    m_session->click(m_origin + kWeightButton); // weight 3
+    QVERIFY(QTest::qWaitFor(
+        [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(3)).isEmpty(); }, kTimeoutMs));
+    const qsizetype atWeight3 = presses().size();
+    m_session->click(m_origin + QPoint(400, 2));
+    m_session->click(m_origin + kWeightButton); // weight 1
+    QVERIFY(QTest::qWaitFor(
+        [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(1)).isEmpty(); }, kTimeoutMs));
+    QCOMPARE(presses().size(), atWeight3);
+    m_session->click(m_origin + QPoint(400, 2));
+    QVERIFY(QTest::qWaitFor([&] { return presses().size() == atWeight3 + 1; }, kTimeoutMs));
+    QCOMPARE(presses().last(), m_origin + QPoint(400, 2));
+}
+
+void TestWaylandKWin::stripDragMovesWindow()
+{
+    QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
+    const QPoint start = m_origin;
+    const QPoint travel(60, -40);
+    const QPoint grab = start + kStripBorder;
+    const QLatin1String moveStarted(kMoveStarted);
+    const qsizetype movesBefore = m_session->log().count(moveStarted);
+    m_session->movePointer(grab);
+    m_session->press();
+    // The tool asks KWin for the move when it gets the press; the pointer
+    // may travel once KWin runs it.
+    QVERIFY2(QTest::qWaitFor([&] { return m_session->log().count(moveStarted) > movesBefore; }, kTimeoutMs),
+             qPrintable(failure(QStringLiteral("KWin started no move"))));
+    for (int step = 1; step <= 12; ++step)
+        m_session->movePointer(grab + travel * step / 12);
+    m_session->release();
+    const auto moved = waitForOrigin([&](QPoint o, const QImage &) { return o == start + travel; });
+    QVERIFY2(moved,
+             qPrintable(failure(QStringLiteral("window at %1, %2 after the drag")
+                                    .arg(toolOrigin(m_shot).value_or(QPoint(-1, -1)).x())
+                                    .arg(toolOrigin(m_shot).value_or(QPoint(-1, -1)).y()))));
+    QCOMPARE(compareOutline(m_shot, *moved, outlineForWeight(1)), QString());
+
+    // The drag is over: the pointer moves alone, and a later click on the
+    // strip does not pick the window up again.
+    m_session->movePointer(grab + travel + QPoint(30, 30));
+    m_session->click(*moved + kPanelFace);
+    m_shot = m_session->screenshot();
+    QCOMPARE(toolOrigin(m_shot), std::optional<QPoint>(start + travel));
+}
+
+void TestWaylandKWin::placementButtonsFollowMode_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("leftToDesktop");
+    // Started as the session starts it, the tool is a Wayland client; asked
+    // for X11, it runs on Xwayland, where it places and raises itself.
+    QTest::newRow("session default") << QString() << true;
+    QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringLiteral("xcb") << false;
+}
+
+void TestWaylandKWin::placementButtonsFollowMode()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, leftToDesktop);
+    QProcessEnvironment extra;
+    if (!platform.isEmpty())
+        extra.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QVERIFY2(startTool(extra), qPrintable(failure(QStringLiteral("guideline did not show"))));
+
+    using overlay::art::Glyph;
+    QVERIFY(showsGlyphCell(m_shot, m_origin + kUpButtonAt, Glyph::Up, leftToDesktop));
+    QVERIFY(showsGlyphCell(m_shot, m_origin + kDownButtonAt, Glyph::Down, leftToDesktop));
+    QVERIFY(showsGlyphCell(m_shot, m_origin + kStayOnTopButtonAt, Glyph::StayOnTop, leftToDesktop));
+    QVERIFY(showsGlyphCell(m_shot, m_origin + kCloseButtonAt, Glyph::Close, false));
+
+    if (leftToDesktop) {
+        // A disabled nudge does nothing: the window stays where it is, and
+        // the close button still works.
+        m_session->click(m_origin + kUpButton);
+        m_session->click(m_origin + kWeightButton);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(2)).isEmpty(); },
+            kTimeoutMs));
+    }
+}
+
+void TestWaylandKWin::everyToolPassesSeeThroughClicks_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QPoint>("linePoint"); // window-relative, on the top line
+    QTest::addColumn<QPoint>("redSwatch");
+    QTest::addColumn<QPoint>("seeThrough");
+    QTest::newRow("guideline") << QStringLiteral(GUIDELINE_PATH) << QPoint(400, 0) << QPoint(26, 8) << QPoint(300, 40);
+    QTest::newRow("rangeruler") << QStringLiteral(RANGERULER_PATH) << QPoint(400, 0) << QPoint(45, 44)
+                                << QPoint(300, 100);
+    // At its first slope the line runs level, 46 pixels below the strip's top.
+    QTest::newRow("slopeline") << QStringLiteral(SLOPELINE_PATH) << QPoint(400, 46) << QPoint(28, 8) << QPoint(400, 47);
+}
+
+void TestWaylandKWin::everyToolPassesSeeThroughClicks()
+{
+    QFETCH(QString, program);
+    QFETCH(QPoint, linePoint);
+    QFETCH(QPoint, redSwatch);
+    QFETCH(QPoint, seeThrough);
+    QVERIFY2(startTool({}, program, linePoint), qPrintable(failure(program + QStringLiteral(" did not show"))));
+    // The see-through point shows the window beneath.
+    QCOMPARE(m_shot.pixel(m_origin + seeThrough) | 0xff000000, kUnderlay);
+    const auto presses = [&] { return pressesIn(m_underlay->lines()); };
+    const qsizetype before = presses().size();
+
+    m_session->click(m_origin + linePoint);
+    m_session->click(m_origin + seeThrough);
+    QVERIFY2(QTest::qWaitFor([&] { return presses().size() > before; }, kTimeoutMs),
+             qPrintable(failure(QStringLiteral("the see-through click did not arrive"))));
+    QCOMPARE(presses().size(), before + 1);
+    QCOMPARE(presses().last(), m_origin + seeThrough);
+
+    // A strip click reaches the tool.
+    m_session->click(m_origin + redSwatch);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     m_shot = m_session->screenshot();
+                     return !m_shot.isNull() && (m_shot.pixel(m_origin + linePoint) | 0xff000000) == kRed;
+                 },
+                 kTimeoutMs),
+             qPrintable(failure(QStringLiteral("the line did not turn red"))));
+    QCOMPARE(presses().size(), before + 1);
+}
+
+QTEST_GUILESS_MAIN(TestWaylandKWin)
+#include "tst_wayland_kwin.moc"
