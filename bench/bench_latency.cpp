@@ -9,6 +9,7 @@
 //     bench_latency [rounds]
 
 #include "benchcommon.h"
+#include "rangerulerlayout.h"
 #include "xharness.h"
 #include "xprobe.h"
 
@@ -40,21 +41,24 @@ constexpr milliseconds kShapeTimeout(2000);
 
 constexpr double kTargetRatio = 1.3;
 
-// Window-relative points. rangeruler's middle-line scroll bar spans x 11..27
-// (16..24 once the window is active) and y 5..85; its arrows are its top and
-// bottom ends.
-constexpr QPoint kRangeDownArrow{20, 81};
-constexpr QPoint kRangeUpArrow{20, 9};
+// Window-relative points. rangeruler's middle-line scroll bar: the middle
+// of its narrow form, which its wide form covers too; its arrows are its
+// top and bottom ends.
+constexpr int kMiddleBarX = rangeruler::kLayout.scrollBar2NarrowLeft + rangeruler::kLayout.narrowWidth / 2;
+constexpr int kMiddleBarTop = rangeruler::kLayout.scrollBar2.y;
+constexpr int kMiddleBarBottom = rangeruler::kLayout.scrollBar2.y + rangeruler::kLayout.scrollBar2.h - 1;
+constexpr QPoint kRangeDownArrow{kMiddleBarX, kMiddleBarBottom - 4};
+constexpr QPoint kRangeUpArrow{kMiddleBarX, kMiddleBarTop + 4};
 // On the bare window's strip.
 constexpr QPoint kBareStripA{20, 30};
 constexpr QPoint kBareStripB{20, 50};
-// rangeruler's height scroll bar (x -5..11, or 5..13 when active) with its
-// thumb at the top of the trough at 189, just below the up arrow.
-constexpr int kHeightBarX = 8;
+// rangeruler's height scroll bar, where its wide and narrow forms overlap,
+// with its thumb at the top of the trough at 189, just below the up arrow.
+constexpr int kHeightBarX = rangeruler::kLayout.scrollBar1NarrowLeft + 3;
 constexpr int kHeightThumbY = 24;
 constexpr int kDragTravel = 90; // well past the trough's end
 constexpr milliseconds kDragStepPause(6);
-constexpr int kMaxHeight = 500;
+constexpr int kMaxHeight = rangeruler::kLayout.maxHeight;
 // Where the pointer rests while keys are timed: over no window.
 constexpr QPoint kNeutralPointer{1000, 750};
 

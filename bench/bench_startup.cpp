@@ -13,6 +13,9 @@
 //     bench_startup [rounds]
 
 #include "benchcommon.h"
+#include "guidelinelayout.h"
+#include "rangerulerlayout.h"
+#include "slopelinelayout.h"
 #include "xharness.h"
 #include "xprobe.h"
 
@@ -45,8 +48,7 @@ struct Subject {
     const char *name = nullptr;
     const char *program = nullptr;
     // A pixel of the window's line on the 1024 x 768 screen, in root
-    // coordinates, and its colour. The bare window, guideline and rangeruler
-    // are centred; slopeline starts at (24, 270).
+    // coordinates, and its colour, from the tools' layouts.
     int probeX = 0;
     int probeY = 0;
     std::uint32_t colour = 0;
@@ -163,11 +165,22 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // 100 pixels into each line: its first row, which all three start with.
+    const overlay::Size screen{1024, 768};
+    const overlay::Point guide = guideline::startPosition(screen);
+    const overlay::Point range = rangeruler::startPosition(screen);
+    const overlay::Point slope = slopeline::startPosition();
+    const auto rgb = [](QRgb c) { return static_cast<std::uint32_t>(c & 0xffffffU); };
     std::vector<Subject> subjects = {
-        subject("barewindow", BAREWINDOW_PATH, 178 + 100, 345, 0x0000ff),
-        subject("guideline", GUIDELINE_PATH, 178 + 100, 345, 0x0000ff),
-        subject("rangeruler", RANGERULER_PATH, 130 + 100, 289, 0x0000ff),
-        subject("slopeline", SLOPELINE_PATH, 24 + 100, 270 + 46, 0x000080),
+        // The bare window has guideline's size, place and start-up shape.
+        subject("barewindow", BAREWINDOW_PATH, guide.x + guideline::kLayout.panel13.x + 100, guide.y,
+                rgb(overlay::colour::blue)),
+        subject("guideline", GUIDELINE_PATH, guide.x + guideline::kLayout.panel13.x + 100, guide.y,
+                rgb(guideline::kLayout.lineColour)),
+        subject("rangeruler", RANGERULER_PATH, range.x + rangeruler::kLayout.panel6.x + 100, range.y,
+                rgb(rangeruler::kLayout.lineColour)),
+        subject("slopeline", SLOPELINE_PATH, slope.x + slopeline::kLayout.panel5.w + 100,
+                slope.y + slopeline::kLayout.anchorRow, rgb(slopeline::kLayout.lineColour)),
     };
 
     std::printf("\n== bench_startup: %d rounds, programs in turn on one Xvfb (first round is warm-up) ==\n", rounds);

@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
     oc.window = &form;
     oc.pureLabel = "slopePolygon + regionFromPolygon";
     oc.pure = [&](int i) {
-        const auto vertices = overlay::slopePolygon(overlay::SlopeDirection::Down, kPosition + (i & 1), 0, width);
+        const auto vertices = slopeline::slopePolygon(slopeline::SlopeDirection::Down, kPosition + (i & 1), 0, width);
         const QRegion region = overlay::ws::regionFromPolygon(vertices);
         bench::keep(region);
     };

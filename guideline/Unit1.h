@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls.h"
+#include "guidelinelayout.h"
 #include "stripform.h"
 
 // The guideline window: a striped strip and one horizontal line 624 pixels

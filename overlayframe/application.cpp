@@ -38,11 +38,6 @@ QString applicationTitle(const QString &programPath)
     return name.left(1) + name.mid(1).toLower();
 }
 
-Point centredPosition(Size desktop, Size window)
-{
-    return {std::max(0, (desktop.width - window.width) / 2), std::max(0, (desktop.height - window.height) / 2)};
-}
-
 void showError(const QString &message)
 {
     QMessageBox::critical(g_mainWindow, QGuiApplication::applicationDisplayName(), message);

@@ -14,9 +14,6 @@ namespace overlay {
 // after the first in lower case: "/usr/bin/RangeRuler" gives "Rangeruler".
 QString applicationTitle(const QString &programPath);
 
-// Top-left corner that centres a window on the desktop, never negative.
-Point centredPosition(Size desktop, Size window);
-
 // Shows an error in a message box captioned with the application's title.
 void showError(const QString &message);
 

@@ -1,5 +1,7 @@
 #include "artwork.h"
 
+#include "palette.h"
+
 #include <QPainter>
 #include <QRect>
 
@@ -12,15 +14,16 @@ namespace overlay::art {
 
 namespace {
 
-constexpr QRgb kNavy = 0xff000080;
-constexpr QRgb kYellow = 0xffffff00;
+constexpr QRgb kNavy = colour::navy;
+constexpr QRgb kYellow = colour::yellow;
+// The near-navy and near-yellow of the stripes in two of the strip pictures.
 constexpr QRgb kGifNavy = 0xff040284;
 constexpr QRgb kGifYellow = 0xfffcfe04;
-constexpr QRgb kBlue = 0xff0000ff;
-constexpr QRgb kLightBlue = 0xff0080ff;
-constexpr QRgb kRed = 0xffff0000;
-constexpr QRgb kGrey = 0xff808080;
-constexpr QRgb kSilver = 0xffc0c0c0;
+constexpr QRgb kBlue = colour::blue;
+constexpr QRgb kLightBlue = colour::lightBlue;
+constexpr QRgb kRed = colour::red;
+constexpr QRgb kGrey = colour::grey;
+constexpr QRgb kSilver = colour::silver;
 
 constexpr int kStripePeriod = 20;
 constexpr int kStripeRun = 10;

@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include "palette.h"
 #include "pixelfont.h"
 
 #include <QGuiApplication>
@@ -12,10 +13,10 @@ namespace overlay {
 
 namespace {
 
-const QColor kHighlight(255, 255, 255);
-const QColor kShadow(128, 128, 128);
-const QColor kDarkShadow(0, 0, 0);
-const QColor kLight(227, 227, 227);
+const QColor kHighlight(colour::white);
+const QColor kShadow(colour::grey);
+const QColor kDarkShadow(colour::black);
+const QColor kLight(colour::light);
 
 // The classic two-pixel button frame: raised, or sunken while held down.
 void drawButtonFrame(QPainter &p, const QRect &r, bool sunken)

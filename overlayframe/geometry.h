@@ -38,4 +38,25 @@ struct Box {
     friend bool operator==(const Box &, const Box &) = default;
 };
 
+// A box laid out inside `parent`, in the parent's parent's coordinates.
+constexpr Box inside(const Box &parent, const Box &child)
+{
+    return {parent.x + child.x, parent.y + child.y, child.w, child.h};
+}
+
+// The middle pixel of a box: a point that clicks it.
+constexpr Point centreOf(const Box &b)
+{
+    return {b.x + b.w / 2, b.y + b.h / 2};
+}
+
+// Where a window of size `window` shows centred on a desktop of size
+// `desktop`, never off its top-left.
+constexpr Point centredPosition(Size desktop, Size window)
+{
+    const int x = (desktop.width - window.width) / 2;
+    const int y = (desktop.height - window.height) / 2;
+    return {x > 0 ? x : 0, y > 0 ? y : 0};
+}
+
 } // namespace overlay

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "outline.h"
+#include "palette.h"
 #include "windowsystem.h"
 
 #include <QMouseEvent>
@@ -12,11 +13,8 @@ namespace overlay {
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-
-// The pointer rests this far right of and below a nudge button's corner.
-constexpr int kPointerInset = 6;
+const QColor kRed(colour::red);
+const QColor kBlue(colour::blue);
 
 // Where the window system leaves moving and stacking to the desktop, the
 // buttons that would do it are disabled and say where the desktop offers it.
@@ -125,7 +123,7 @@ void StripForm::nudge(GlyphButton *button, int dy)
 {
     // The button's corner in window coordinates is the sum of the lefts and
     // tops of the panels that hold it; the window has no frame.
-    const QPoint inset = button->mapTo(this, QPoint(kPointerInset, kPointerInset));
+    const QPoint inset = button->mapTo(this, QPoint(kNudgePointerInset, kNudgePointerInset));
     const auto placePointer = [&] {
         const Point target{x() + inset.x(), y() + inset.y()};
         if (m_variant.reportRefusedPointer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls.h"
+#include "striplayout.h"
 
 #include <QWidget>
 
@@ -38,16 +39,6 @@ struct StripControls {
     GlyphButton *close = nullptr;     // BitBtn7
     Panel *redSwatch = nullptr;       // Panel2
     Panel *blueSwatch = nullptr;      // Panel3
-};
-
-// Where the strip's buttons and swatches sit on the strip's button panel.
-struct StripLayout {
-    Box nudgeUp;
-    Box nudgeDown;
-    Box stayOnTop;
-    Box close;
-    Box redSwatch;
-    Box blueSwatch;
 };
 
 // Makes the strip's four glyph buttons and two swatches on the button panel,

@@ -1,5 +1,7 @@
 #include "CurrencyEdit.h"
 
+#include "rangerulerlayout.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,10 +16,10 @@ namespace rangeruler {
 
 namespace {
 
-const QColor kBoxColour(255, 255, 204); // pale yellow
-const QColor kTextColour(0, 0, 128);    // navy
-constexpr int kBorder = 2;              // sunken edge, two pixels as on a classic edit box
-constexpr int kRightPadding = 2;        // gap between the shown value and the inner right edge
+const QColor kBoxColour(rangeruler::kLayout.valueBoxColour);
+const QColor kTextColour(rangeruler::kLayout.valueTextColour);
+constexpr int kBorder = 2;       // sunken edge, two pixels as on a classic edit box
+constexpr int kRightPadding = 2; // gap between the shown value and the inner right edge
 constexpr int kFontPixels = 11;
 
 } // namespace
@@ -39,7 +41,7 @@ CurrencyEdit::CurrencyEdit(QWidget *parent, SettingsProvider settings)
     pal.setColor(QPalette::Base, kBoxColour);
     pal.setColor(QPalette::Active, QPalette::Text, kTextColour);
     pal.setColor(QPalette::Inactive, QPalette::Text, kTextColour);
-    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(overlay::colour::grey));
     pal.setColor(QPalette::Disabled, QPalette::Base, kBoxColour);
     setPalette(pal);
     setAutoFillBackground(true);

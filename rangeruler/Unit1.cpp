@@ -11,39 +11,13 @@ namespace {
 using overlay::Box;
 using overlay::place;
 
-// The layout, in pixels relative to the parent's client area.
-constexpr overlay::Size kClientSize{763, 189};
-constexpr int kMinHeight = 189; // the strip's controls always fit
-constexpr int kMaxHeight = 500;
-constexpr Box kImage25{0, 0, 56, 189};
-constexpr Box kPanel1{28, 4, 24, 83};
-// BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2 (red), Panel3 (blue) on Panel1.
-constexpr overlay::StripLayout kStrip{{4, 3, 15, 13},  {4, 18, 15, 13}, {4, 51, 15, 13},
-                                      {4, 67, 15, 13}, {13, 36, 9, 9},  {2, 36, 9, 9}};
-constexpr Box kScrollBar1{-5, 5, 17, 81};
-constexpr Box kScrollBar2{11, 5, 17, 81};
-constexpr Box kPanel4{56, 0, 705, 1};
-constexpr Box kPanel5{56, 188, 705, 1};
-constexpr Box kPanel6{56, 0, 705, 1};
-constexpr Box kPanel7{4, 87, 48, 98};
-constexpr Box kLabel1{12, 1, 24, 11};
-constexpr Box kCurrencyEdit1{3, 13, 42, 18};
-constexpr Box kLabel2{10, 32, 28, 11};
-constexpr Box kCurrencyEdit2{3, 43, 42, 18};
-constexpr Box kLabel3{12, 61, 25, 11};
-constexpr Box kCurrencyEdit3{3, 72, 42, 18};
-
-// Once the window is active the scroll bars take their narrow form.
-constexpr int kNarrowWidth = 9;
-constexpr int kScrollBar1NarrowLeft = 5;
-constexpr int kScrollBar2NarrowLeft = 16;
-
-const QColor kBlue(0, 0, 255);
-const QColor kNavy(0, 0, 128);
+using rangeruler::kLayout;
 
 overlay::StripVariant variant()
 {
-    return {overlay::StripVariant::NudgeOrder::MoveThenPointer, false, true};
+    return {.nudgeOrder = overlay::StripVariant::NudgeOrder::MoveThenPointer,
+            .reportRefusedPointer = false,
+            .dragBySurface = true};
 }
 
 QScrollBar *makeScrollBar(QWidget *parent, const char *name, const Box &box, int minimum, int maximum)
@@ -67,7 +41,7 @@ overlay::Label *makeLabel(QWidget *parent, const char *name, const QString &capt
     font.setStretch(80);
     label->setFont(font);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kNavy);
+    pal.setColor(QPalette::WindowText, QColor(kLayout.captionColour));
     label->setPalette(pal);
     return label;
 }
@@ -80,14 +54,14 @@ rangeruler::CurrencyEdit *makeValueBox(QWidget *parent, const char *name, const 
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
-    : StripForm(variant(), kClientSize, parent)
+    : StripForm(variant(), kLayout.clientSize, parent)
 {
     Form1 = this;
 
-    Image25 = makeSurfacePicture(overlay::art::Tool::RangeRuler, kImage25);
+    Image25 = makeSurfacePicture(overlay::art::Tool::RangeRuler, kLayout.image25);
 
-    Panel1 = place(new overlay::Panel(this), "Panel1", kPanel1);
-    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kStrip);
+    Panel1 = place(new overlay::Panel(this), "Panel1", kLayout.panel1);
+    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kLayout.strip);
     BitBtn3 = strip.nudgeUp;
     BitBtn4 = strip.nudgeDown;
     BitBtn6 = strip.stayOnTop;
@@ -96,30 +70,30 @@ TForm1::TForm1(QWidget *parent)
     Panel3 = strip.blueSwatch;
     Panel3->setFocusPolicy(Qt::TabFocus);
 
-    ScrollBar1 = makeScrollBar(this, "ScrollBar1", kScrollBar1, kMinHeight, kMaxHeight);
+    ScrollBar1 = makeScrollBar(this, "ScrollBar1", kLayout.scrollBar1, kLayout.minHeight, kLayout.maxHeight);
 
     const auto line = [this](const char *name, const Box &box) {
-        return place(new overlay::Panel(this, kBlue, overlay::Panel::Bevel::None), name, box);
+        return place(new overlay::Panel(this, QColor(kLayout.lineColour), overlay::Panel::Bevel::None), name, box);
     };
-    Panel4 = line("Panel4", kPanel4);
-    Panel5 = line("Panel5", kPanel5);
-    Panel6 = line("Panel6", kPanel6);
+    Panel4 = line("Panel4", kLayout.panel4);
+    Panel5 = line("Panel5", kLayout.panel5);
+    Panel6 = line("Panel6", kLayout.panel6);
 
-    ScrollBar2 = makeScrollBar(this, "ScrollBar2", kScrollBar2, 0, kMinHeight);
+    ScrollBar2 = makeScrollBar(this, "ScrollBar2", kLayout.scrollBar2, 0, kLayout.minHeight);
 
-    Panel7 = place(new overlay::Panel(this), "Panel7", kPanel7);
+    Panel7 = place(new overlay::Panel(this), "Panel7", kLayout.panel7);
     Panel7->setFont(overlay::pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    Label1 = makeLabel(Panel7, "Label1", QStringLiteral("Upper"), kLabel1);
-    CurrencyEdit1 = makeValueBox(Panel7, "CurrencyEdit1", kCurrencyEdit1);
-    Label2 = makeLabel(Panel7, "Label2", QStringLiteral("Middle"), kLabel2);
-    CurrencyEdit2 = makeValueBox(Panel7, "CurrencyEdit2", kCurrencyEdit2);
+    Label1 = makeLabel(Panel7, "Label1", QStringLiteral("Upper"), kLayout.label1);
+    CurrencyEdit1 = makeValueBox(Panel7, "CurrencyEdit1", kLayout.currencyEdit1);
+    Label2 = makeLabel(Panel7, "Label2", QStringLiteral("Middle"), kLayout.label2);
+    CurrencyEdit2 = makeValueBox(Panel7, "CurrencyEdit2", kLayout.currencyEdit2);
     CurrencyEdit2->setEnabled(false);
     CurrencyEdit2->setFocusPolicy(Qt::NoFocus);
     // A disabled widget passes presses on to its parent, Panel7, which would
     // start a drag; a press on a value box drags nothing.
     CurrencyEdit2->setAttribute(Qt::WA_NoMousePropagation);
-    Label3 = makeLabel(Panel7, "Label3", QStringLiteral("Lower"), kLabel3);
-    CurrencyEdit3 = makeValueBox(Panel7, "CurrencyEdit3", kCurrencyEdit3);
+    Label3 = makeLabel(Panel7, "Label3", QStringLiteral("Lower"), kLayout.label3);
+    CurrencyEdit3 = makeValueBox(Panel7, "CurrencyEdit3", kLayout.currencyEdit3);
 
     attachStrip(strip);
     attachDragSource(Panel7);
@@ -151,10 +125,10 @@ bool TForm1::event(QEvent *e)
 
 void TForm1::FormActivate()
 {
-    ScrollBar1->resize(kNarrowWidth, ScrollBar1->height());
-    ScrollBar1->move(kScrollBar1NarrowLeft, ScrollBar1->y());
-    ScrollBar2->resize(kNarrowWidth, ScrollBar2->height());
-    ScrollBar2->move(kScrollBar2NarrowLeft, ScrollBar2->y());
+    ScrollBar1->resize(kLayout.narrowWidth, ScrollBar1->height());
+    ScrollBar1->move(kLayout.scrollBar1NarrowLeft, ScrollBar1->y());
+    ScrollBar2->resize(kLayout.narrowWidth, ScrollBar2->height());
+    ScrollBar2->move(kLayout.scrollBar2NarrowLeft, ScrollBar2->y());
 }
 
 void TForm1::resetMiddle()
@@ -168,7 +142,7 @@ void TForm1::ScrollBar1Change()
     const int p = ScrollBar1->value();
     // At the smallest height the window keeps the height it has: coming back
     // to 189 from above leaves it one row taller than the strip.
-    if (p > kMinHeight)
+    if (p > kLayout.minHeight)
         overlay::ws::setHeight(this, p);
     Image25->resize(Image25->width(), p);
     Panel5->move(Panel5->x(), p - 1);

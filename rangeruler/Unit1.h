@@ -2,6 +2,7 @@
 
 #include "CurrencyEdit.h"
 #include "controls.h"
+#include "rangerulerlayout.h"
 #include "stripform.h"
 
 #include <QScrollBar>

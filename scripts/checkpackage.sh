@@ -36,11 +36,13 @@ fail() {
   failures=$((failures + 1))
 }
 
-# tool, first position on a 1024x768 screen, close button relative to it
+# tool, first position on a 1024x768 screen, close button relative to it,
+# from the tools' own layout tables in the package's build tree.
+eval "$(build/package/packaging/layoutfacts 1024 768)"
 checks=(
-  "guideline 178 345 27 39"
-  "rangeruler 130 289 38 77"
-  "slopeline 24 270 27 39"
+  "guideline $guideline_start_x $guideline_start_y $guideline_close_x $guideline_close_y"
+  "rangeruler $rangeruler_start_x $rangeruler_start_y $rangeruler_close_x $rangeruler_close_y"
+  "slopeline $slopeline_start_x $slopeline_start_y $slopeline_close_x $slopeline_close_y"
 )
 for entry in "${checks[@]}"; do
   read -r tool left top close_x close_y <<<"$entry"

@@ -24,10 +24,10 @@ if [[ -z $build ]]; then
   cd "$root"
   scripts/deps.sh test
   cmake --preset release >/dev/null
-  cmake --build --preset release --target guideline rangeruler slopeline demochart
+  cmake --build --preset release --target guideline rangeruler slopeline demochart layoutfacts
   build=$root/build/release
 fi
-for f in guideline/guideline rangeruler/rangeruler slopeline/slopeline packaging/demochart; do
+for f in guideline/guideline rangeruler/rangeruler slopeline/slopeline packaging/demochart packaging/layoutfacts; do
   [[ -x $build/$f ]] || { echo "screenshots: $build/$f is missing" >&2; exit 1; }
 done
 
@@ -42,6 +42,8 @@ export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY
 
 x_start_server 1024x768
+# Where the controls are, from the tools' own layout tables.
+eval "$("$build/packaging/layoutfacts" 1024 768)"
 "$build/packaging/demochart" show &
 x_window_of $! >/dev/null || { echo "screenshots: the chart did not show" >&2; exit 1; }
 
@@ -108,33 +110,36 @@ close_tool() {
 # row 368), which the series breaks through further right.
 start_tool guideline
 move_to 330 368
-click_in 26 8    # red swatch
-click_in 20 54   # Line 1 -> Line 2
+click_in "$guideline_red_x" "$guideline_red_y"       # red swatch
+click_in "$guideline_weight_x" "$guideline_weight_y" # Line 1 -> Line 2
 shoot guideline
-close_tool 27 39 guideline
+close_tool "$guideline_close_x" "$guideline_close_y" guideline
 
 # rangeruler: top line on 180 (row 220), Lower value on 150 (row 520, a
 # ruler height of 300), middle line on the high at row 368.
 start_tool rangeruler
 move_to 120 220
-click_in 28 109           # Upper box
+click_in "$rangeruler_upper_x" "$rangeruler_upper_y"
 xdotool type --delay 20 180
-click_in 28 168           # Lower box
+click_in "$rangeruler_lower_x" "$rangeruler_lower_y"
 xdotool type --delay 20 150
-xdotool key Tab           # leave the box: it shows the formatted value
-wheel_down_in 9 45 111    # ruler height 189 -> 300, one row a notch
+xdotool key Tab # leave the box: it shows the formatted value
+# Ruler height to 300, one row a notch; then the middle line to row 148.
+wheel_down_in "$rangeruler_height_bar_x" "$rangeruler_bars_y" $((300 - rangeruler_min_height))
 wait_for_height 300
-wheel_down_in 20 45 148   # middle line to row 148
+wheel_down_in "$rangeruler_middle_bar_x" "$rangeruler_bars_y" 148
 shoot rangeruler
-close_tool 38 77 rangeruler
+close_tool "$rangeruler_close_x" "$rangeruler_close_y" rangeruler
 
 # slopeline: upwards, along the lows at x 286 and 549 (a rise of 340 rows
 # over the line's 684 columns), red, weight 2.
 start_tool slopeline
-click_in 20 55            # Up: the window moves so the strip stays put
+click_in "$slopeline_up_x" "$slopeline_up_y" # Up: the window moves so the strip stays put
 move_to 164 314
-click_in 20 351           # Line 1 -> Line 2 (strip at window row 270)
-wheel_down_in 52 314 170  # track bar 0 -> 340, two a notch
-click_in 26 278           # red swatch
+# In up mode the strip's rows start at slopeline_up_strip_top in the window.
+top=$slopeline_up_strip_top
+click_in "$slopeline_weight_x" $((top + slopeline_weight_y))         # Line 1 -> Line 2
+wheel_down_in "$slopeline_track_x" $((top + slopeline_track_y)) 170 # track bar 0 -> 340, two a notch
+click_in "$slopeline_red_x" $((top + slopeline_red_y))              # red swatch
 shoot slopeline
-close_tool 27 309 slopeline
+close_tool "$slopeline_close_x" $((top + slopeline_close_y)) slopeline

@@ -12,38 +12,13 @@ TForm1 *Form1 = nullptr;
 int SlopeMode = 0;
 int WeightStep = 0;
 int WeightCycleState = 0;
-int UpStripOffset = overlay::kSlopeUpStripOffset;
+int UpStripOffset = slopeline::kLayout.upStripOffset;
 
 namespace {
 
-using overlay::Box;
 using overlay::place;
 
-// The layout, in pixels relative to the parent's client area. Panel5 is shown
-// at its down-mode place; in up mode its top is UpStripOffset.
-constexpr overlay::Size kClientSize{750, 373};
-constexpr overlay::Point kDesignedPosition{24, 106};
-constexpr Box kPanel5{0, 0, 66, 103};
-constexpr Box kImage25{0, 0, 66, 103};
-constexpr Box kPanel1{2, 2, 37, 47};
-// BitBtn3, BitBtn4, BitBtn6, BitBtn7, Panel2 (red), Panel3 (blue) on Panel1.
-constexpr overlay::StripLayout kStrip{{3, 15, 15, 13},  {3, 30, 15, 13}, {19, 15, 15, 13},
-                                      {19, 31, 15, 13}, {22, 2, 9, 9},   {6, 2, 9, 9}};
-constexpr Box kPanel4{3, 49, 36, 39};
-constexpr Box kSpeedButton1{-1, 0, 37, 13};
-constexpr Box kSpeedButton2{-1, 13, 37, 13};
-constexpr Box kSpeedButton3{-1, 26, 37, 13};
-constexpr Box kTrackBar{41, 2, 23, 85}; // both track bars lie on the same spot
-
-// The window's top after each mode switch keeps the strip on the same screen
-// rows: 270 + 0 in down mode, 0 + 270 in up mode.
-constexpr int kDownWindowTop = 270;
-constexpr int kUpWindowTop = 0;
-
-// Where a mode switch leaves the pointer, from the clicked button's corner.
-constexpr QPoint kPointerOnSpeedButton{25, 5};
-
-const QColor kNavy(0, 0, 128);
+using slopeline::kLayout;
 
 struct WeightCycleStep {
     int weightStep;
@@ -60,8 +35,8 @@ constexpr WeightCycleStep kWeightCycle[] = {
 
 overlay::TrackBar *makeTrackBar(QWidget *parent, const char *name)
 {
-    auto *bar = place(new overlay::TrackBar(parent), name, kTrackBar);
-    bar->setRange(0, overlay::kSlopeMaxPosition);
+    auto *bar = place(new overlay::TrackBar(parent), name, kLayout.trackBar);
+    bar->setRange(0, kLayout.maxPosition);
     bar->setSingleStep(1);
     bar->setPageStep(2);
     bar->setTickPosition(QSlider::TicksRight);
@@ -71,30 +46,32 @@ overlay::TrackBar *makeTrackBar(QWidget *parent, const char *name)
 
 overlay::StripVariant variant()
 {
-    return {overlay::StripVariant::NudgeOrder::PointerThenMove, true, false};
+    return {.nudgeOrder = overlay::StripVariant::NudgeOrder::PointerThenMove,
+            .reportRefusedPointer = true,
+            .dragBySurface = false};
 }
 
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
-    : StripForm(variant(), kClientSize, parent)
-    , m_lineColour(kNavy)
+    : StripForm(variant(), kLayout.clientSize, parent)
+    , m_lineColour(kLayout.lineColour)
 {
     Form1 = this;
-    move(kDesignedPosition.x, kDesignedPosition.y);
+    move(kLayout.designedPosition.x, kLayout.designedPosition.y);
     // paintEvent fills the whole outline with the line colour.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     // Created in layout order, which is also the Tab order; only the track
     // bars take the focus from the keyboard.
-    Panel5
-        = place(new overlay::Panel(this, overlay::buttonFaceColour(), overlay::Panel::Bevel::None), "Panel5", kPanel5);
+    Panel5 = place(new overlay::Panel(this, overlay::buttonFaceColour(), overlay::Panel::Bevel::None), "Panel5",
+                   kLayout.panel5);
     // Made first, so the other children of Panel5 lie above it.
     Image25 = place(new overlay::PictureBox(Panel5, overlay::art::stripPicture(overlay::art::Tool::SlopeLine)),
-                    "Image25", kImage25);
+                    "Image25", kLayout.image25);
 
-    Panel1 = place(new overlay::Panel(Panel5), "Panel1", kPanel1);
-    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kStrip);
+    Panel1 = place(new overlay::Panel(Panel5), "Panel1", kLayout.panel1);
+    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kLayout.strip);
     BitBtn3 = strip.nudgeUp;
     BitBtn4 = strip.nudgeDown;
     BitBtn6 = strip.stayOnTop;
@@ -102,10 +79,12 @@ TForm1::TForm1(QWidget *parent)
     Panel2 = strip.redSwatch;
     Panel3 = strip.blueSwatch;
 
-    Panel4 = place(new overlay::Panel(Panel5), "Panel4", kPanel4);
-    SpeedButton1 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Up")), "SpeedButton1", kSpeedButton1);
-    SpeedButton2 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Down")), "SpeedButton2", kSpeedButton2);
-    SpeedButton3 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Line 1")), "SpeedButton3", kSpeedButton3);
+    Panel4 = place(new overlay::Panel(Panel5), "Panel4", kLayout.panel4);
+    SpeedButton1 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Up")), "SpeedButton1", kLayout.speedButton1);
+    SpeedButton2
+        = place(new overlay::SpeedButton(Panel4, QStringLiteral("Down")), "SpeedButton2", kLayout.speedButton2);
+    SpeedButton3
+        = place(new overlay::SpeedButton(Panel4, QStringLiteral("Line 1")), "SpeedButton3", kLayout.speedButton3);
 
     TrackBar1 = makeTrackBar(Panel5, "TrackBar1");
     TrackBar2 = makeTrackBar(Panel5, "TrackBar2");
@@ -136,13 +115,13 @@ TForm1::TForm1(QWidget *parent)
 
 void TForm1::FormCreate()
 {
-    overlay::ws::moveTop(this, kDownWindowTop);
+    overlay::ws::moveTop(this, kLayout.downWindowTop);
     TrackBar1Change();
 }
 
-void TForm1::buildOutline(overlay::SlopeDirection direction, int position)
+void TForm1::buildOutline(slopeline::SlopeDirection direction, int position)
 {
-    const auto vertices = overlay::slopePolygon(direction, position, WeightStep, width());
+    const auto vertices = slopeline::slopePolygon(direction, position, WeightStep, width());
     overlay::ws::setWindowRegion(this, overlay::ws::regionFromPolygon(vertices));
     Q_EMIT outlineBuilt();
 }
@@ -150,19 +129,19 @@ void TForm1::buildOutline(overlay::SlopeDirection direction, int position)
 void TForm1::TrackBar1Change()
 {
     SlopeMode = 1;
-    buildOutline(overlay::SlopeDirection::Down, TrackBar1->value());
+    buildOutline(slopeline::SlopeDirection::Down, TrackBar1->value());
 }
 
 void TForm1::TrackBar2Change()
 {
     SlopeMode = 2;
-    buildOutline(overlay::SlopeDirection::Up, TrackBar2->value());
+    buildOutline(slopeline::SlopeDirection::Up, TrackBar2->value());
 }
 
 void TForm1::pointAt(const overlay::SpeedButton *button)
 {
-    const overlay::Point target{x() + Panel5->x() + Panel4->x() + button->x() + kPointerOnSpeedButton.x(),
-                                y() + Panel5->y() + Panel4->y() + button->y() + kPointerOnSpeedButton.y()};
+    const overlay::Point target{x() + Panel5->x() + Panel4->x() + button->x() + kLayout.pointerOnSpeedButton.x,
+                                y() + Panel5->y() + Panel4->y() + button->y() + kLayout.pointerOnSpeedButton.y};
     placePointerOrReport(target);
 }
 
@@ -171,11 +150,11 @@ void TForm1::pointAt(const overlay::SpeedButton *button)
 void TForm1::SpeedButton2Click()
 {
     hide();
-    Panel5->move(Panel5->x(), kPanel5.y);
+    Panel5->move(Panel5->x(), kLayout.panel5.y);
     TrackBar1->show();
     TrackBar2->hide();
     TrackBar1Change();
-    overlay::ws::moveTop(this, kDownWindowTop);
+    overlay::ws::moveTop(this, kLayout.downWindowTop);
     overlay::ws::showAgain(this);
     pointAt(SpeedButton2);
 }
@@ -187,7 +166,7 @@ void TForm1::SpeedButton1Click()
     TrackBar1->hide();
     TrackBar2->show();
     TrackBar2Change();
-    overlay::ws::moveTop(this, kUpWindowTop);
+    overlay::ws::moveTop(this, kLayout.upWindowTop);
     overlay::ws::showAgain(this);
     pointAt(SpeedButton1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls.h"
+#include "slopelinelayout.h"
 #include "slopeoutline.h"
 #include "stripform.h"
 
@@ -50,7 +51,7 @@ protected:
     void showEvent(QShowEvent *) override;
 
 private:
-    void buildOutline(overlay::SlopeDirection direction, int position);
+    void buildOutline(slopeline::SlopeDirection direction, int position);
     void pointAt(const overlay::SpeedButton *button);
 
     QColor m_lineColour;

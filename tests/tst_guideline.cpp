@@ -7,11 +7,25 @@
 
 namespace {
 
+using guideline::kLayout;
+
+QRect rectOf(const overlay::Box &b)
+{
+    return {b.x, b.y, b.w, b.h};
+}
+
 QRegion expectedOutline(int lineHeight)
 {
-    QRegion r(0, 0, 41, 77);
-    r += QRect(41, 0, 624, lineHeight);
+    QRegion r(rectOf(kLayout.image25));
+    QRect line = rectOf(kLayout.panel13);
+    line.setHeight(lineHeight);
+    r += line;
     return r;
+}
+
+QPoint onWindow(const overlay::Box &onPanel1)
+{
+    return rectOf(guideline::onWindow(onPanel1)).topLeft();
 }
 
 } // namespace
@@ -33,22 +47,24 @@ void TestGuideline::startLayout()
 {
     TForm1 form;
     QCOMPARE(Form1, &form);
-    QCOMPARE(form.size(), QSize(667, 77));
+    QCOMPARE(form.size(), QSize(kLayout.clientSize.width, kLayout.clientSize.height));
     QCOMPARE(form.SpeedButton3->text(), QStringLiteral("Line 1"));
     QCOMPARE(form.mask(), expectedOutline(1));
     // Window-coordinate places of the strip controls (the nudge pointer
     // formula depends on them).
-    QCOMPARE(form.BitBtn3->mapTo(&form, QPoint(0, 0)), QPoint(5, 17));
-    QCOMPARE(form.BitBtn4->mapTo(&form, QPoint(0, 0)), QPoint(5, 32));
-    QCOMPARE(form.BitBtn6->mapTo(&form, QPoint(0, 0)), QPoint(21, 17));
-    QCOMPARE(form.BitBtn7->mapTo(&form, QPoint(0, 0)), QPoint(21, 33));
-    QCOMPARE(form.Panel3->mapTo(&form, QPoint(0, 0)), QPoint(10, 4));
-    QCOMPARE(form.Panel2->mapTo(&form, QPoint(0, 0)), QPoint(22, 4));
-    QCOMPARE(form.Panel13->geometry(), QRect(41, 0, 624, 1));
-    QCOMPARE(form.Panel13->colour(), QColor(0, 0, 255));
-    // Columns 665 and 666 belong to no control.
-    QVERIFY(!form.mask().contains(QPoint(665, 0)));
-    QVERIFY(!form.mask().contains(QPoint(666, 0)));
+    QCOMPARE(form.BitBtn3->mapTo(&form, QPoint(0, 0)), onWindow(kLayout.strip.nudgeUp));
+    QCOMPARE(form.BitBtn4->mapTo(&form, QPoint(0, 0)), onWindow(kLayout.strip.nudgeDown));
+    QCOMPARE(form.BitBtn6->mapTo(&form, QPoint(0, 0)), onWindow(kLayout.strip.stayOnTop));
+    QCOMPARE(form.BitBtn7->mapTo(&form, QPoint(0, 0)), onWindow(kLayout.strip.close));
+    QCOMPARE(form.Panel3->mapTo(&form, QPoint(0, 0)), onWindow(kLayout.strip.blueSwatch));
+    QCOMPARE(form.Panel2->mapTo(&form, QPoint(0, 0)), onWindow(kLayout.strip.redSwatch));
+    QCOMPARE(form.Panel13->geometry(), rectOf(kLayout.panel13));
+    QCOMPARE(form.Panel13->colour(), QColor(kLayout.lineColour));
+    // The columns right of the line's end belong to no control.
+    const int lineEnd = kLayout.panel13.x + kLayout.panel13.w;
+    QVERIFY(lineEnd < kLayout.clientSize.width);
+    for (int x = lineEnd; x < kLayout.clientSize.width; ++x)
+        QVERIFY(!form.mask().contains(QPoint(x, 0)));
 }
 
 void TestGuideline::weightCycle_data()
@@ -72,7 +88,7 @@ void TestGuideline::weightCycle()
         QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
     QCOMPARE(form.SpeedButton3->text(), caption);
     QCOMPARE(form.Panel13->height(), height);
-    QCOMPARE(form.Panel13->geometry().topLeft(), QPoint(41, 0));
+    QCOMPARE(form.Panel13->geometry().topLeft(), rectOf(kLayout.panel13).topLeft());
     QCOMPARE(form.mask(), expectedOutline(height));
 }
 
@@ -92,15 +108,15 @@ void TestGuideline::swatchesColourOnlyTheLine()
     form.SpeedButton3Click();
     form.SpeedButton3Click(); // weight 3
     QTest::mouseClick(form.Panel2, Qt::LeftButton);
-    QCOMPARE(form.Panel13->colour(), QColor(255, 0, 0));
+    QCOMPARE(form.Panel13->colour(), QColor(overlay::colour::red));
     QCOMPARE(form.Panel13->height(), 3);
     QCOMPARE(form.mask(), expectedOutline(3));
     form.SpeedButton3Click(); // weight 1, still red
-    QCOMPARE(form.Panel13->colour(), QColor(255, 0, 0));
+    QCOMPARE(form.Panel13->colour(), QColor(overlay::colour::red));
     QTest::mouseClick(form.Panel3, Qt::LeftButton);
-    QCOMPARE(form.Panel13->colour(), QColor(0, 0, 255));
-    QCOMPARE(form.Panel2->colour(), QColor(255, 0, 0));
-    QCOMPARE(form.Panel3->colour(), QColor(0, 0, 255));
+    QCOMPARE(form.Panel13->colour(), QColor(overlay::colour::blue));
+    QCOMPARE(form.Panel2->colour(), QColor(overlay::colour::red));
+    QCOMPARE(form.Panel3->colour(), QColor(overlay::colour::blue));
 }
 
 void TestGuideline::toggleKeepsWeightAndFlips()

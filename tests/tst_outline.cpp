@@ -1,4 +1,6 @@
+#include "guidelinelayout.h"
 #include "outline.h"
+#include "rangerulerlayout.h"
 
 #include <QRegion>
 #include <QTest>
@@ -28,34 +30,36 @@ std::vector<Box> boxesOf(const QList<QRect> &children)
     return out;
 }
 
-QString describe(const QRegion &r)
+QRect rectOf(const Box &b)
 {
-    QStringList parts;
-    for (const QRect &x : r)
-        parts << QStringLiteral("(%1,%2 %3x%4)").arg(x.x()).arg(x.y()).arg(x.width()).arg(x.height());
-    return parts.join(QLatin1Char(' '));
+    return {b.x, b.y, b.w, b.h};
+}
+
+QSize sizeOf(Size s)
+{
+    return {s.width, s.height};
 }
 
 // Child layouts of the two rectangle-outlined tools as they are created.
-const QList<QRect> kRangeRulerChildren{
-    {0, 0, 56, 189},   // Image25
-    {28, 4, 24, 83},   // Panel1
-    {-5, 5, 17, 81},   // ScrollBar1
-    {56, 0, 705, 1},   // Panel4
-    {56, 188, 705, 1}, // Panel5
-    {56, 0, 705, 1},   // Panel6
-    {11, 5, 17, 81},   // ScrollBar2
-    {4, 87, 48, 98},   // Panel7
-};
+const QList<QRect> kRangeRulerChildren = [] {
+    const auto &l = rangeruler::kLayout;
+    return QList<QRect>{rectOf(l.image25), rectOf(l.panel1), rectOf(l.scrollBar1), rectOf(l.panel4),
+                        rectOf(l.panel5),  rectOf(l.panel6), rectOf(l.scrollBar2), rectOf(l.panel7)};
+}();
+const QSize kRangeRulerSize = sizeOf(rangeruler::kLayout.clientSize);
+
+QRect guideLine(int weight)
+{
+    QRect line = rectOf(guideline::kLayout.panel13);
+    line.setHeight(weight); // as high as the line weight
+    return line;
+}
 
 QList<QRect> guideLineChildren(int weight)
 {
-    return {
-        {0, 0, 41, 77},       // Image25
-        {2, 2, 37, 61},       // Panel1
-        {41, 0, 624, weight}, // Panel13, as high as the line weight
-    };
+    return {rectOf(guideline::kLayout.image25), rectOf(guideline::kLayout.panel1), guideLine(weight)};
 }
+const QSize kGuideLineSize = sizeOf(guideline::kLayout.clientSize);
 
 } // namespace
 
@@ -79,7 +83,7 @@ void tst_Outline::frameOffset_data()
     QTest::addColumn<int>("f");
     QTest::addColumn<int>("t");
 
-    QTest::newRow("borderless") << QSize(667, 77) << QSize(667, 77) << 0 << 0;
+    QTest::newRow("borderless") << kGuideLineSize << kGuideLineSize << 0 << 0;
     QTest::newRow("frame 8/34") << QSize(108, 84) << QSize(100, 50) << 4 << 30;
     QTest::newRow("odd 7") << QSize(107, 53) << QSize(100, 50) << 3 << 0;
     QTest::newRow("odd -7 toward zero") << QSize(93, 47) << QSize(100, 50) << -3 << 0;
@@ -143,13 +147,15 @@ void tst_Outline::outline_data()
         << QSize(100, 50) << QSize(100, 50) << QList<QRect>{{10, 10, 0, 20}, {20, 10, 20, 0}, {30, 30, -5, 4}}
         << QRegion();
 
-    QTest::newRow("rangeruler at start") << QSize(763, 189) << QSize(763, 189) << kRangeRulerChildren
-                                         << (QRegion(0, 0, 56, 189) + QRegion(56, 0, 705, 1)
-                                             + QRegion(56, 188, 705, 1));
+    const auto &r = rangeruler::kLayout;
+    QTest::newRow("rangeruler at start") << kRangeRulerSize << kRangeRulerSize << kRangeRulerChildren
+                                         << (QRegion(rectOf(r.image25)) + QRegion(rectOf(r.panel6))
+                                             + QRegion(rectOf(r.panel5)));
 
     for (int weight = 1; weight <= 3; ++weight) {
-        QTest::addRow("guideline weight %d", weight) << QSize(667, 77) << QSize(667, 77) << guideLineChildren(weight)
-                                                     << (QRegion(0, 0, 41, 77) + QRegion(41, 0, 624, weight));
+        QTest::addRow("guideline weight %d", weight)
+            << kGuideLineSize << kGuideLineSize << guideLineChildren(weight)
+            << (QRegion(rectOf(guideline::kLayout.image25)) + QRegion(guideLine(weight)));
     }
 }
 
@@ -172,8 +178,7 @@ void tst_Outline::outline()
     }
 
     const QRegion got = regionOf(rects);
-    QVERIFY2(got.xored(expected).isEmpty(),
-             qPrintable(QStringLiteral("got %1\nexpected %2").arg(describe(got), describe(expected))));
+    QCOMPARE(got, expected);
 
     // building again from the same geometry gives the same set
     QVERIFY(regionOf(overlay::outlineRects({window.width(), window.height()}, {client.width(), client.height()}, boxes))
@@ -188,8 +193,12 @@ void tst_Outline::uncoveredColumnsStayOut_data()
     QTest::addColumn<int>("lineEnd"); // last column of the lines
     QTest::addColumn<QList<int>>("lineRows");
 
-    QTest::newRow("rangeruler") << QSize(763, 189) << kRangeRulerChildren << 760 << QList<int>{0, 188};
-    QTest::newRow("guideline") << QSize(667, 77) << guideLineChildren(1) << 664 << QList<int>{0};
+    const auto &r = rangeruler::kLayout;
+    QTest::newRow("rangeruler") << kRangeRulerSize << kRangeRulerChildren << r.panel5.x + r.panel5.w - 1
+                                << QList<int>{r.panel6.y, r.panel5.y};
+    const auto &g = guideline::kLayout;
+    QTest::newRow("guideline") << kGuideLineSize << guideLineChildren(1) << g.panel13.x + g.panel13.w - 1
+                               << QList<int>{g.panel13.y};
 }
 
 void tst_Outline::uncoveredColumnsStayOut()

@@ -11,13 +11,33 @@
 
 namespace {
 
+using rangeruler::kLayout;
+
+constexpr int kMinHeight = kLayout.minHeight;
+
+QRect rectOf(const overlay::Box &b)
+{
+    return {b.x, b.y, b.w, b.h};
+}
+
+// A scroll bar in its narrow form.
+QRect narrow(int left, const overlay::Box &wide)
+{
+    return {left, wide.y, kLayout.narrowWidth, wide.h};
+}
+
+QRegion lineRow(int row)
+{
+    return QRegion(kLayout.panel4.x, row, kLayout.panel4.w, 1);
+}
+
 QRegion expectedOutline(int p, int t)
 {
-    QRegion r(0, 0, 56, p);
-    r += QRect(56, 0, 705, 1);
-    r += QRect(56, p - 1, 705, 1);
-    r += QRect(56, t, 705, 1);
-    return r & QRegion(0, 0, 763, std::max(p, 189));
+    QRegion r(0, 0, kLayout.image25.w, p);
+    r += lineRow(0);
+    r += lineRow(p - 1);
+    r += lineRow(t);
+    return r & QRegion(0, 0, kLayout.clientSize.width, std::max(p, kMinHeight));
 }
 
 void setValues(TForm1 &form, long double upper, long double lower)
@@ -78,18 +98,20 @@ void TestRangeRuler::startState()
 {
     TForm1 form;
     QCOMPARE(Form1, &form);
-    QCOMPARE(form.size(), QSize(763, 189));
-    QCOMPARE(form.ScrollBar1->value(), 189);
-    QCOMPARE(form.ScrollBar2->maximum(), 189);
-    QCOMPARE(form.Panel5->y(), 188);
-    QCOMPARE(form.mask(), expectedOutline(189, 0));
-    QVERIFY(!form.mask().contains(QPoint(761, 0)));
+    QCOMPARE(form.size(), QSize(kLayout.clientSize.width, kLayout.clientSize.height));
+    QCOMPARE(form.ScrollBar1->value(), kMinHeight);
+    QCOMPARE(form.ScrollBar2->maximum(), kMinHeight);
+    QCOMPARE(form.Panel5->y(), kMinHeight - 1);
+    QCOMPARE(form.mask(), expectedOutline(kMinHeight, 0));
+    QVERIFY(!form.mask().contains(QPoint(kLayout.panel4.x + kLayout.panel4.w, 0)));
     QVERIFY(!form.CurrencyEdit2->isEnabled());
     QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
-    // The nudge pointer lands 6 px into each button: window-relative (38, 13)
-    // and (38, 28).
-    QCOMPARE(form.BitBtn3->mapTo(&form, QPoint(6, 6)), QPoint(38, 13));
-    QCOMPARE(form.BitBtn4->mapTo(&form, QPoint(6, 6)), QPoint(38, 28));
+    // The nudge pointer lands 6 px into each button.
+    const QPoint inset(overlay::kNudgePointerInset, overlay::kNudgePointerInset);
+    QCOMPARE(form.BitBtn3->mapTo(&form, inset),
+             rectOf(rangeruler::onStripPanel(kLayout.strip.nudgeUp)).topLeft() + inset);
+    QCOMPARE(form.BitBtn4->mapTo(&form, inset),
+             rectOf(rangeruler::onStripPanel(kLayout.strip.nudgeDown)).topLeft() + inset);
 }
 
 void TestRangeRuler::heightGrowsWindowAndBottomLine_data()
@@ -117,15 +139,15 @@ void TestRangeRuler::heightGrowsWindowAndBottomLine()
 void TestRangeRuler::backTo189KeepsTallerWindow()
 {
     TForm1 form;
-    form.ScrollBar2->setValue(189);
+    form.ScrollBar2->setValue(kMinHeight);
     form.ScrollBar1->setValue(190);
-    form.ScrollBar1->setValue(189);
+    form.ScrollBar1->setValue(kMinHeight);
     QCOMPARE(form.height(), 190);
-    QCOMPARE(form.Image25->height(), 189);
-    QCOMPARE(form.Panel5->y(), 188);
+    QCOMPARE(form.Image25->height(), kMinHeight);
+    QCOMPARE(form.Panel5->y(), kMinHeight - 1);
     // The middle line one row below the bottom line is inside the window now.
-    QCOMPARE(form.Panel4->y(), 189);
-    QVERIFY(form.mask().contains(QPoint(100, 189)));
+    QCOMPARE(form.Panel4->y(), kMinHeight);
+    QVERIFY(form.mask().contains(QPoint(100, kMinHeight)));
     QVERIFY(!form.mask().contains(QPoint(100, 187)));
 }
 
@@ -221,7 +243,7 @@ void TestRangeRuler::overflowIsReportedAndMiddleKept()
     QCOMPARE(catcher.caption, QStringLiteral("rangeruler"));
     // The line has moved and the outline is rebuilt even so.
     QCOMPARE(form.Panel4->y(), 10);
-    QCOMPARE(form.mask(), expectedOutline(189, 10));
+    QCOMPARE(form.mask(), expectedOutline(kMinHeight, 10));
     QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
 }
 
@@ -254,22 +276,22 @@ void TestRangeRuler::activationNarrowsScrollBars()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     for (int i = 0; i < 2; ++i) {
         form.FormActivate();
-        QCOMPARE(form.ScrollBar1->geometry(), QRect(5, 5, 9, 81));
-        QCOMPARE(form.ScrollBar2->geometry(), QRect(16, 5, 9, 81));
+        QCOMPARE(form.ScrollBar1->geometry(), narrow(kLayout.scrollBar1NarrowLeft, kLayout.scrollBar1));
+        QCOMPARE(form.ScrollBar2->geometry(), narrow(kLayout.scrollBar2NarrowLeft, kLayout.scrollBar2));
     }
     // With nothing focused, activation gives the focus to the blue swatch.
     QCOMPARE(QApplication::focusWidget(), form.Panel3);
     QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
     QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
-    QCOMPARE(form.ScrollBar1->geometry(), QRect(5, 5, 9, 81));
-    QCOMPARE(form.ScrollBar2->geometry(), QRect(16, 5, 9, 81));
-    QCOMPARE(form.mask(), expectedOutline(189, 0));
+    QCOMPARE(form.ScrollBar1->geometry(), narrow(kLayout.scrollBar1NarrowLeft, kLayout.scrollBar1));
+    QCOMPARE(form.ScrollBar2->geometry(), narrow(kLayout.scrollBar2NarrowLeft, kLayout.scrollBar2));
+    QCOMPARE(form.mask(), expectedOutline(kMinHeight, 0));
 }
 
 void TestRangeRuler::swatchesColourAllThreeLines()
 {
     TForm1 form;
-    form.ScrollBar2->setValue(189); // middle line not shown
+    form.ScrollBar2->setValue(kMinHeight); // middle line not shown
     QTest::mouseClick(form.Panel2, Qt::LeftButton);
     for (auto *line : {form.Panel4, form.Panel5, form.Panel6})
         QCOMPARE(line->colour(), QColor(255, 0, 0));

@@ -15,19 +15,27 @@
 #include <memory>
 #include <optional>
 
-using overlay::SlopeDirection;
+using slopeline::SlopeDirection;
 
 namespace {
 
-constexpr int kWidth = 750;
-const QColor kNavy(0, 0, 128);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
+using slopeline::kLayout;
+
+constexpr int kWidth = kLayout.clientSize.width;
+const QColor kNavy(overlay::colour::navy);
+const QColor kRed(overlay::colour::red);
+const QColor kBlue(overlay::colour::blue);
+
+constexpr QRect rectOf(const overlay::Box &b)
+{
+    return {b.x, b.y, b.w, b.h};
+}
+const QPoint kStart(slopeline::startPosition().x, slopeline::startPosition().y);
 
 QRegion expectedOutline(SlopeDirection dir, int p, int w)
 {
     QPolygon polygon;
-    for (const overlay::Point &v : overlay::slopePolygon(dir, p, w, kWidth))
+    for (const overlay::Point &v : slopeline::slopePolygon(dir, p, w, kWidth))
         polygon << QPoint(v.x, v.y);
     return QRegion(polygon, Qt::OddEvenFill);
 }
@@ -144,7 +152,7 @@ void TestSlopeLine::init()
     SlopeMode = 0;
     WeightStep = 0;
     WeightCycleState = 0;
-    UpStripOffset = 270;
+    UpStripOffset = kLayout.upStripOffset;
     Form1 = nullptr;
     QCursor::setPos(700, 700);
     m_form = std::make_unique<TForm1>();
@@ -192,14 +200,21 @@ void TestSlopeLine::layout_data()
         const char *parent;
         QRect geometry;
     } rows[] = {
-        {"Panel5", "Form1", {0, 0, 66, 103}},         {"Image25", "Panel5", {0, 0, 66, 103}},
-        {"Panel1", "Panel5", {2, 2, 37, 47}},         {"BitBtn3", "Panel1", {3, 15, 15, 13}},
-        {"BitBtn4", "Panel1", {3, 30, 15, 13}},       {"BitBtn6", "Panel1", {19, 15, 15, 13}},
-        {"BitBtn7", "Panel1", {19, 31, 15, 13}},      {"Panel3", "Panel1", {6, 2, 9, 9}},
-        {"Panel2", "Panel1", {22, 2, 9, 9}},          {"Panel4", "Panel5", {3, 49, 36, 39}},
-        {"SpeedButton1", "Panel4", {-1, 0, 37, 13}},  {"SpeedButton2", "Panel4", {-1, 13, 37, 13}},
-        {"SpeedButton3", "Panel4", {-1, 26, 37, 13}}, {"TrackBar1", "Panel5", {41, 2, 23, 85}},
-        {"TrackBar2", "Panel5", {41, 2, 23, 85}},
+        {"Panel5", "Form1", rectOf(kLayout.panel5)},
+        {"Image25", "Panel5", rectOf(kLayout.image25)},
+        {"Panel1", "Panel5", rectOf(kLayout.panel1)},
+        {"BitBtn3", "Panel1", rectOf(kLayout.strip.nudgeUp)},
+        {"BitBtn4", "Panel1", rectOf(kLayout.strip.nudgeDown)},
+        {"BitBtn6", "Panel1", rectOf(kLayout.strip.stayOnTop)},
+        {"BitBtn7", "Panel1", rectOf(kLayout.strip.close)},
+        {"Panel3", "Panel1", rectOf(kLayout.strip.blueSwatch)},
+        {"Panel2", "Panel1", rectOf(kLayout.strip.redSwatch)},
+        {"Panel4", "Panel5", rectOf(kLayout.panel4)},
+        {"SpeedButton1", "Panel4", rectOf(kLayout.speedButton1)},
+        {"SpeedButton2", "Panel4", rectOf(kLayout.speedButton2)},
+        {"SpeedButton3", "Panel4", rectOf(kLayout.speedButton3)},
+        {"TrackBar1", "Panel5", rectOf(kLayout.trackBar)},
+        {"TrackBar2", "Panel5", rectOf(kLayout.trackBar)},
     };
     for (const auto &row : rows)
         QTest::newRow(row.name) << QString::fromLatin1(row.name) << QString::fromLatin1(row.parent) << row.geometry;
@@ -221,9 +236,9 @@ void TestSlopeLine::startState()
 {
     TForm1 &f = *m_form;
     QCOMPARE(Form1, &f);
-    QCOMPARE(f.size(), QSize(750, 373));
+    QCOMPARE(f.size(), QSize(kLayout.clientSize.width, kLayout.clientSize.height));
     // The designed left, and the top FormCreate set.
-    QCOMPARE(f.pos(), QPoint(24, 270));
+    QCOMPARE(f.pos(), kStart);
     QVERIFY(f.testAttribute(Qt::WA_Moved));
 
     QVERIFY(f.SpeedButton2->isChecked());
@@ -255,7 +270,7 @@ void TestSlopeLine::startState()
 
     // One pixel row 46 from the strip's edge to the window's edge.
     QCOMPARE(f.mask(), expectedOutline(SlopeDirection::Down, 0, 0));
-    QVERIFY(f.mask().contains(QPoint(66, 46)));
+    QVERIFY(f.mask().contains(QPoint(kLayout.panel5.w, kLayout.anchorRow)));
     QVERIFY(f.mask().contains(QPoint(749, 46)));
     QVERIFY(!f.mask().contains(QPoint(749, 47)));
     QVERIFY(!f.mask().contains(QPoint(749, 45)));
@@ -293,8 +308,8 @@ void TestSlopeLine::modeSwitchOrder()
     clickDirection(clicked);
 
     const bool up = clicked == SlopeDirection::Up;
-    const int panel5Top = up ? 270 : 0;
-    const int windowTop = up ? 0 : 270;
+    const int panel5Top = up ? kLayout.upStripOffset : kLayout.panel5.y;
+    const int windowTop = up ? kLayout.upWindowTop : kLayout.downWindowTop;
 
     // The outline is built once, on the hidden window with the strip and the
     // track bars already in place, before the window moves.
@@ -315,7 +330,7 @@ void TestSlopeLine::modeSwitchOrder()
     QVERIFY(f.isVisible());
     QCOMPARE(f.pos(), QPoint(100, windowTop));
     QCOMPARE(f.Panel5->y(), panel5Top);
-    QCOMPARE(f.mapToGlobal(f.Panel5->pos()).y(), 270); // strip on screen rows 270..372
+    QCOMPARE(f.mapToGlobal(f.Panel5->pos()).y(), kLayout.downWindowTop); // strip on the same screen rows
     QCOMPARE(f.SpeedButton1->isChecked(), up);
     QCOMPARE(f.SpeedButton2->isChecked(), !up);
     QCOMPARE(f.mask(), expectedOutline(clicked, 0, 0));
@@ -564,7 +579,7 @@ void TestSlopeLine::swatchesColourOnlyTheLine()
 {
     TForm1 &f = *m_form;
     showActive();
-    const QRect strip(0, 0, 66, 103);
+    const QRect strip = rectOf(kLayout.panel5);
     const QImage stripBefore = f.grab(strip).toImage();
     QCOMPARE(f.grab().toImage().pixelColor(400, 46), kNavy);
 
@@ -656,7 +671,7 @@ void TestSlopeLine::lineDoesNotDrag()
     QTest::mousePress(&f, Qt::LeftButton, {}, onLine);
     QTest::mouseMove(&f, onLine + QPoint(20, 30));
     QTest::mouseRelease(&f, Qt::LeftButton, {}, onLine + QPoint(20, 30));
-    QCOMPARE(f.pos(), QPoint(24, 270));
+    QCOMPARE(f.pos(), kStart);
 }
 
 QTEST_MAIN(TestSlopeLine)

@@ -1,14 +1,15 @@
+#include "slopelinelayout.h"
 #include "slopeoutline.h"
 
 #include <QPolygon>
 #include <QRegion>
 #include <QTest>
 
-using overlay::SlopeDirection;
+using slopeline::SlopeDirection;
 
 namespace {
 
-constexpr int kWidth = 750; // the window's width as laid out
+constexpr int kWidth = slopeline::kLayout.clientSize.width;
 
 QPolygon toPolygon(const std::array<overlay::Point, 9> &points)
 {
@@ -20,7 +21,7 @@ QPolygon toPolygon(const std::array<overlay::Point, 9> &points)
 
 QPolygon polygon(SlopeDirection dir, int p, int w, int width = kWidth)
 {
-    return toPolygon(overlay::slopePolygon(dir, p, w, width));
+    return toPolygon(slopeline::slopePolygon(dir, p, w, width));
 }
 
 } // namespace
@@ -102,7 +103,7 @@ void tst_SlopeOutline::thicknessBands()
     QFETCH(int, w);
     QFETCH(int, b);
 
-    QCOMPARE(overlay::slopeThickness(p, w), b);
+    QCOMPARE(slopeline::slopeThickness(p, w), b);
 
     // the band is b rows high at both of its ends, below the anchor (down) or above it (up)
     const QPolygon poly = polygon(dir, p, w);
@@ -149,7 +150,7 @@ void tst_SlopeOutline::ninthVertexClosesPolygon()
         for (int p : {0, 1, 316, 327, 434, 435, 811, 812, 1000})
             for (int w = 0; w <= 2; ++w)
                 for (int width : {kWidth, 200}) {
-                    const auto v = overlay::slopePolygon(dir, p, w, width);
+                    const auto v = slopeline::slopePolygon(dir, p, w, width);
                     QCOMPARE(v[8], v[0]);
                 }
 }

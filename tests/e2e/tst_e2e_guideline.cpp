@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "guidelinelayout.h"
 #include "windowmanagerrows.h"
 #include "xharness.h"
 
@@ -16,27 +17,56 @@ using namespace e2e;
 
 namespace {
 
-constexpr QSize kWindowSize{667, 77};
-constexpr QPoint kCentred{178, 345}; // on 1024 x 768
-constexpr QRgb kBlue = 0xff0000ff;
-constexpr QRgb kRed = 0xffff0000;
+using guideline::kLayout;
+
+constexpr QPoint toQPoint(overlay::Point p)
+{
+    return {p.x, p.y};
+}
+constexpr QRect toQRect(const overlay::Box &b)
+{
+    return {b.x, b.y, b.w, b.h};
+}
+// The middle of a control on Panel1, window-relative.
+constexpr QPoint onPanel1(const overlay::Box &b)
+{
+    return toQPoint(overlay::centreOf(guideline::onWindow(b)));
+}
+// The top-left corner of a nudge button plus the inset the pointer is left at.
+constexpr QPoint nudgePointer(const overlay::Box &b)
+{
+    const overlay::Box onWindow = guideline::onWindow(b);
+    return {onWindow.x + overlay::kNudgePointerInset, onWindow.y + overlay::kNudgePointerInset};
+}
+
+constexpr QSize kWindowSize{kLayout.clientSize.width, kLayout.clientSize.height};
+constexpr QPoint kCentred = toQPoint(guideline::startPosition({1024, 768}));
+constexpr QRgb kBlue = overlay::colour::blue;
+constexpr QRgb kRed = overlay::colour::red;
 constexpr QRgb kBeneath = 0xff20c040;
 constexpr int kTimeoutMs = 15000;
 
 // Window-relative points on the strip's controls.
-constexpr QPoint kWeightButton{20, 54};
-constexpr QPoint kUpButton{11, 23};
-constexpr QPoint kDownButton{11, 38};
-constexpr QPoint kTopButton{27, 23};
-constexpr QPoint kCloseButton{27, 39};
-constexpr QPoint kRedSwatch{26, 8};
-constexpr QPoint kBlueSwatch{14, 8};
-constexpr QPoint kStripBorder{0, 70}; // striped picture, not covered by Panel1
-constexpr QPoint kPanelFace{20, 30};  // Panel1 between its buttons
+constexpr QPoint kWeightButton = onPanel1(kLayout.speedButton3);
+constexpr QPoint kUpButton = nudgePointer(kLayout.strip.nudgeUp);
+constexpr QPoint kDownButton = nudgePointer(kLayout.strip.nudgeDown);
+constexpr QPoint kTopButton = onPanel1(kLayout.strip.stayOnTop);
+constexpr QPoint kCloseButton = onPanel1(kLayout.strip.close);
+constexpr QPoint kRedSwatch = onPanel1(kLayout.strip.redSwatch);
+constexpr QPoint kBlueSwatch = onPanel1(kLayout.strip.blueSwatch);
+// Striped picture below Panel1, not covered by it.
+constexpr QPoint kStripBorder{kLayout.image25.x, kLayout.panel1.y + kLayout.panel1.h + 5};
+// Panel1's face in the gap right of and below the up nudge button.
+constexpr QPoint kPanelFace = toQRect(guideline::onWindow(kLayout.strip.nudgeUp)).bottomRight() + QPoint(1, 1);
+// The line's first column and the first column right of its end.
+constexpr int kLineStart = kLayout.panel13.x;
+constexpr int kLineEnd = kLayout.panel13.x + kLayout.panel13.w;
 
 QRegion shapeForWeight(int rows)
 {
-    return QRegion(0, 0, 41, 77) | QRegion(41, 0, 624, rows);
+    QRect line = toQRect(kLayout.panel13);
+    line.setHeight(rows);
+    return QRegion(toQRect(kLayout.image25)) | QRegion(line);
 }
 
 QRgb stripeColour(QPoint p)
@@ -98,7 +128,7 @@ void TestE2eGuideline::startShapeAndPixels()
     QCOMPARE(s.shape(), shapeForWeight(1));
 
     // The line, from its first to its last pixel, once the first paint is in.
-    for (int x : {41, 300, 664})
+    for (int x : {kLineStart, 300, kLineEnd - 1})
         QTRY_COMPARE(s.server->pixel(s.at({x, 0})), kBlue);
     // Stripes where Panel1 does not cover the picture.
     for (QPoint p : {QPoint(0, 0), QPoint(0, 5), QPoint(1, 5), QPoint(0, 70), QPoint(20, 70), QPoint(40, 76),
@@ -179,7 +209,7 @@ void TestE2eGuideline::seeThroughPixelsPassClicks()
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked;
     };
-    for (QPoint p : {QPoint(300, 40), QPoint(665, 0), QPoint(666, 0), QPoint(500, 1)}) {
+    for (QPoint p : {QPoint(300, 40), QPoint(kLineEnd, 0), QPoint(kLineEnd + 1, 0), QPoint(500, 1)}) {
         QVERIFY2(clickThrough(p), qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
         QCOMPARE(s.beneath->presses().last().rootPos, s.at(p));
         QCOMPARE(s.beneath->presses().last().windowPos, s.at(p) - beneathOrigin);
@@ -283,7 +313,7 @@ void TestE2eGuideline::narrowDesktopPlacesAtZero()
 {
     Session s;
     START_SESSION(s, false, QSize(640, 480));
-    QCOMPARE(s.origin(), QPoint(0, (480 - 77) / 2));
+    QCOMPARE(s.origin(), QPoint(0, (480 - kWindowSize.height()) / 2));
     QCOMPARE(s.shape(), shapeForWeight(1));
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "rangerulerlayout.h"
 #include "windowmanagerrows.h"
 #include "xharness.h"
 
@@ -19,37 +20,61 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kWidth = 763;
-constexpr int kMinHeight = 189;
-constexpr int kMaxHeight = 500;
-constexpr QPoint kCentred{130, 289}; // on 1024 x 768
-constexpr QRgb kBlue = 0xff0000ff;
-constexpr QRgb kRed = 0xffff0000;
+using rangeruler::kLayout;
+
+constexpr QPoint toQPoint(overlay::Point p)
+{
+    return {p.x, p.y};
+}
+constexpr QRect toQRect(const overlay::Box &b)
+{
+    return {b.x, b.y, b.w, b.h};
+}
+constexpr QPoint centre(const overlay::Box &b)
+{
+    return toQPoint(overlay::centreOf(b));
+}
+// The top-left corner of a nudge button plus the inset the pointer is left at.
+constexpr QPoint nudgePointer(const overlay::Box &onPanel1)
+{
+    return toQRect(rangeruler::onStripPanel(onPanel1)).topLeft()
+        + QPoint(overlay::kNudgePointerInset, overlay::kNudgePointerInset);
+}
+
+constexpr int kWidth = kLayout.clientSize.width;
+constexpr int kMinHeight = kLayout.minHeight;
+constexpr int kMaxHeight = kLayout.maxHeight;
+// The lines' last column.
+constexpr int kLineEnd = kLayout.panel4.x + kLayout.panel4.w - 1;
+constexpr QPoint kCentred = toQPoint(rangeruler::startPosition({1024, 768}));
+constexpr QRgb kBlue = overlay::colour::blue;
+constexpr QRgb kRed = overlay::colour::red;
 constexpr QRgb kBeneath = 0xff20c040;
 constexpr int kTimeoutMs = 15000;
 
 // Window-relative points on the strip's controls.
-constexpr QPoint kPanel1Face{48, 25}; // right of the nudge buttons
-constexpr QPoint kUpButton{38, 13};   // where an up nudge leaves the pointer
-constexpr QPoint kDownButton{38, 28}; // where a down nudge leaves the pointer
-constexpr QPoint kRedSwatch{45, 44};
-constexpr QPoint kBlueSwatch{34, 44};
-constexpr QPoint kStayOnTopButton{39, 61};
-constexpr QPoint kCloseButton{39, 77};
-constexpr QPoint kPanel7Face{6, 150};
-constexpr QPoint kLabel2{27, 124}; // "Middle"
-constexpr QPoint kUpperBox{28, 109};
-constexpr QPoint kMiddleBox{28, 139};
-constexpr QPoint kLowerBox{28, 168};
-constexpr QRect kUpperBoxRect{7, 100, 42, 18};
-constexpr QRect kMiddleBoxRect{7, 130, 42, 18};
-constexpr QRect kLowerBoxRect{7, 159, 42, 18};
+// Right of the nudge buttons.
+constexpr QPoint kPanel1Face{rangeruler::onStripPanel(kLayout.strip.nudgeUp).x + kLayout.strip.nudgeUp.w + 2, 25};
+constexpr QPoint kUpButton = nudgePointer(kLayout.strip.nudgeUp);
+constexpr QPoint kDownButton = nudgePointer(kLayout.strip.nudgeDown);
+constexpr QPoint kRedSwatch = centre(rangeruler::onStripPanel(kLayout.strip.redSwatch));
+constexpr QPoint kBlueSwatch = centre(rangeruler::onStripPanel(kLayout.strip.blueSwatch));
+constexpr QPoint kStayOnTopButton = centre(rangeruler::onStripPanel(kLayout.strip.stayOnTop));
+constexpr QPoint kCloseButton = centre(rangeruler::onStripPanel(kLayout.strip.close));
+constexpr QPoint kPanel7Face{kLayout.panel7.x + 2, kLayout.panel7.y + 63};
+constexpr QPoint kLabel2 = centre(rangeruler::onValuePanel(kLayout.label2)); // "Middle"
+constexpr QRect kUpperBoxRect = toQRect(rangeruler::onValuePanel(kLayout.currencyEdit1));
+constexpr QRect kMiddleBoxRect = toQRect(rangeruler::onValuePanel(kLayout.currencyEdit2));
+constexpr QRect kLowerBoxRect = toQRect(rangeruler::onValuePanel(kLayout.currencyEdit3));
+constexpr QPoint kUpperBox = centre(rangeruler::onValuePanel(kLayout.currencyEdit1));
+constexpr QPoint kMiddleBox = centre(rangeruler::onValuePanel(kLayout.currencyEdit2));
+constexpr QPoint kLowerBox = centre(rangeruler::onValuePanel(kLayout.currencyEdit3));
 
 // The scroll bars in their narrow form (lefts 5 and 16, 9 wide, rows 5..85):
 // arrow buttons at both ends, the thumb below the up arrow at the minimum
 // and above the down arrow at the maximum.
-constexpr int kHeightBarX = 9;
-constexpr int kMiddleBarX = 20;
+constexpr int kHeightBarX = kLayout.scrollBar1NarrowLeft + kLayout.narrowWidth / 2;
+constexpr int kMiddleBarX = kLayout.scrollBar2NarrowLeft + kLayout.narrowWidth / 2;
 constexpr int kUpArrowY = 11;
 constexpr int kDownArrowY = 79;
 constexpr int kThumbAtMinimumY = 30;
@@ -61,13 +86,13 @@ constexpr QPoint kUncoveredByNarrowBars[] = {{2, 40}, {14, 40}, {15, 60}, {25, 4
 
 QRegion lineRow(int row)
 {
-    return QRegion(56, row, 705, 1);
+    return QRegion(kLayout.panel4.x, row, kLayout.panel4.w, 1);
 }
 
 // Strip, top and bottom line and middle line, cut to the window's rows.
 QRegion outline(int p, int t, int windowHeight)
 {
-    const QRegion all = QRegion(0, 0, 56, p) | lineRow(0) | lineRow(p - 1) | lineRow(t);
+    const QRegion all = QRegion(0, 0, kLayout.image25.w, p) | lineRow(0) | lineRow(p - 1) | lineRow(t);
     return all & QRegion(0, 0, kWidth, windowHeight);
 }
 
@@ -195,7 +220,7 @@ struct Session : ToolSession {
     // neither the top line nor the bottom line; -1 when there is none.
     int shownMiddleRow(int p) const
     {
-        const QRegion lines = shape() - QRegion(0, 0, 56, height()) - lineRow(0) - lineRow(p - 1);
+        const QRegion lines = shape() - QRegion(0, 0, kLayout.image25.w, height()) - lineRow(0) - lineRow(p - 1);
         return lines.isEmpty() ? -1 : lines.boundingRect().top();
     }
 
@@ -249,15 +274,15 @@ void TestE2eRangeRuler::startGeometryShapeAndPixels()
     START_SESSION(s, windowManager);
     QCOMPARE(s.server->geometry(s.window), QRect(kCentred, QSize(kWidth, kMinHeight)));
     // Middle line on the top line; columns 761 and 762 are never drawn.
-    QCOMPARE(s.shape(), QRegion(0, 0, 56, 189) | lineRow(0) | lineRow(188));
+    QCOMPARE(s.shape(), QRegion(0, 0, kLayout.image25.w, kMinHeight) | lineRow(0) | lineRow(kMinHeight - 1));
 
-    for (int x : {56, 400, 760}) {
+    for (int x : {56, 400, kLineEnd}) {
         QTRY_COMPARE(s.server->pixel(s.at({x, 0})), kBlue);
-        QTRY_COMPARE(s.server->pixel(s.at({x, 188})), kBlue);
+        QTRY_COMPARE(s.server->pixel(s.at({x, kMinHeight - 1})), kBlue);
     }
     // Stripes where no control covers the picture, down to the last row.
     for (QPoint p : {QPoint(0, 0), QPoint(3, 2), QPoint(3, 100), QPoint(1, 120), QPoint(53, 150), QPoint(55, 10),
-                     QPoint(20, 186), QPoint(55, 188), QPoint(0, 188)})
+                     QPoint(20, 186), QPoint(55, kMinHeight - 1), QPoint(0, kMinHeight - 1)})
         QVERIFY2(s.server->pixel(s.at(p)) == stripeColour(p), qPrintable(where(p)));
 }
 
@@ -276,7 +301,7 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     const QPoint top = s.origin();
 
     // Arrow and trough steps are one row each; the bottom line follows.
-    for (int p = 190; p <= 192; ++p) {
+    for (int p = kMinHeight + 1; p <= 192; ++p) {
         s.clickHeightBar(kDownArrowY);
         VERIFY_OUTLINE(s, p, 0, p);
         QTRY_COMPARE(s.server->pixel(s.at({400, p - 1})), kBlue);
@@ -332,18 +357,18 @@ void TestE2eRangeRuler::heightBackTo189KeepsTallerWindow()
     START_SESSION(s, false);
     QVERIFY(s.activate());
     s.clickHeightBar(kDownArrowY);
-    VERIFY_OUTLINE(s, 190, 0, 190);
+    VERIFY_OUTLINE(s, kMinHeight + 1, 0, kMinHeight + 1);
     s.clickHeightBar(kUpArrowY);
     // Strip and bottom line are back on 189 rows; the window stays 190 tall.
-    VERIFY_OUTLINE(s, 189, 0, 190);
-    QCOMPARE(s.server->geometry(s.window), QRect(kCentred, QSize(kWidth, 190)));
-    QTRY_COMPARE(s.server->pixel(s.at({400, 188})), kBlue);
+    VERIFY_OUTLINE(s, kMinHeight, 0, kMinHeight + 1);
+    QCOMPARE(s.server->geometry(s.window), QRect(kCentred, QSize(kWidth, kMinHeight + 1)));
+    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight - 1})), kBlue);
 
     // The middle line at its last row, 189, now shows below the bottom line.
     s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
-    VERIFY_OUTLINE(s, 189, 189, 190);
-    QTRY_COMPARE(s.server->pixel(s.at({400, 189})), kBlue);
-    QTRY_COMPARE(s.server->pixel(s.at({400, 188})), kBlue);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight + 1);
+    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight})), kBlue);
+    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight - 1})), kBlue);
 }
 
 void TestE2eRangeRuler::middleBarMovesMiddleLine()
@@ -355,7 +380,7 @@ void TestE2eRangeRuler::middleBarMovesMiddleLine()
 
     for (int t = 1; t <= 3; ++t) {
         s.clickMiddleBar(kDownArrowY);
-        VERIFY_OUTLINE(s, 189, t, 189);
+        VERIFY_OUTLINE(s, kMinHeight, t, kMinHeight);
         QTRY_COMPARE(s.server->pixel(s.at({400, t})), kBlue);
     }
 
@@ -366,20 +391,20 @@ void TestE2eRangeRuler::middleBarMovesMiddleLine()
     for (int dy = 2; dy <= 10; dy += 2)
         s.server->movePointer(thumb + QPoint(0, dy));
     QVERIFY2(QTest::qWaitFor([&] {
-                 const int t = s.shownMiddleRow(189);
-                 return t > 10 && t < 150 && s.shape() == outline(189, t, 189);
+                 const int t = s.shownMiddleRow(kMinHeight);
+                 return t > 10 && t < 150 && s.shape() == outline(kMinHeight, t, kMinHeight);
              }),
-             qPrintable(QStringLiteral("middle row %1 mid-drag").arg(s.shownMiddleRow(189))));
+             qPrintable(QStringLiteral("middle row %1 mid-drag").arg(s.shownMiddleRow(kMinHeight))));
     for (int dy = 30; dy <= 110; dy += 40)
         s.server->movePointer(thumb + QPoint(0, dy));
     s.server->releaseButton();
 
     // At the end, row 189 = P lies below the window: not in the shape.
-    VERIFY_OUTLINE(s, 189, 189, 189);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight);
     s.clickMiddleBar(kUpArrowY); // onto the bottom line
-    VERIFY_OUTLINE(s, 189, 188, 189);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight - 1, kMinHeight);
     s.clickMiddleBar(kUpArrowY);
-    VERIFY_OUTLINE(s, 189, 187, 189);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight - 2, kMinHeight);
     QTRY_COMPARE(s.server->pixel(s.at({600, 187})), kBlue);
     QCOMPARE(s.server->geometry(s.window).size(), QSize(kWidth, kMinHeight));
 }
@@ -427,22 +452,22 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
     QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), upperText));
     // One row below the bottom line, T = P, it shows the Lower value.
     s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
-    VERIFY_OUTLINE(s, 189, 189, 189);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight);
     QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
 
     // A change of the ruler height resets the Middle box...
     s.clickHeightBar(kDownArrowY);
-    VERIFY_OUTLINE(s, 190, 189, 190);
+    VERIFY_OUTLINE(s, kMinHeight + 1, kMinHeight, kMinHeight + 1);
     QTRY_VERIFY(s.grab(kMiddleBoxRect) == zeroShown);
     s.clickMiddleBar(kDownArrowY);
-    VERIFY_OUTLINE(s, 190, 190, 190);
+    VERIFY_OUTLINE(s, kMinHeight + 1, kMinHeight + 1, kMinHeight + 1);
     QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
     // ...except when lowering it pulls the middle line up with it: then the
     // value is computed again, and the line at row 189 shows in the window
     // that stays 190 tall.
     s.clickHeightBar(kUpArrowY);
-    VERIFY_OUTLINE(s, 189, 189, 190);
-    QTRY_COMPARE(s.server->pixel(s.at({400, 189})), kBlue);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight + 1);
+    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight})), kBlue);
     QVERIFY(holdsFor([&] { return sameText(s.textOf(kMiddleBoxRect), lowerText); }));
 
     // One more digit in the Upper box sets the Middle box to 0 at once.
@@ -460,26 +485,26 @@ void TestE2eRangeRuler::swatchesColourAllThreeLines()
     QVERIFY(s.activate());
     s.clickMiddleBar(kDownArrowY);
     s.clickMiddleBar(kDownArrowY);
-    VERIFY_OUTLINE(s, 189, 2, 189);
+    VERIFY_OUTLINE(s, kMinHeight, 2, kMinHeight);
 
     s.clickAt(kRedSwatch);
-    for (int row : {0, 2, 188})
-        for (int x : {56, 400, 760})
+    for (int row : {0, 2, kMinHeight - 1})
+        for (int x : {56, 400, kLineEnd})
             QTRY_COMPARE(s.server->pixel(s.at({x, row})), kRed);
-    QCOMPARE(s.shape(), outline(189, 2, 189));
+    QCOMPARE(s.shape(), outline(kMinHeight, 2, kMinHeight));
 
     s.clickAt(kBlueSwatch);
-    for (int row : {0, 2, 188})
+    for (int row : {0, 2, kMinHeight - 1})
         QTRY_COMPARE(s.server->pixel(s.at({300, row})), kBlue);
 
     // Coloured while hidden below the window, red once moved into sight.
     s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
-    VERIFY_OUTLINE(s, 189, 189, 189);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight);
     s.clickAt(kRedSwatch);
-    QTRY_COMPARE(s.server->pixel(s.at({300, 188})), kRed);
+    QTRY_COMPARE(s.server->pixel(s.at({300, kMinHeight - 1})), kRed);
     s.clickMiddleBar(kUpArrowY);
     s.clickMiddleBar(kUpArrowY);
-    VERIFY_OUTLINE(s, 189, 187, 189);
+    VERIFY_OUTLINE(s, kMinHeight, kMinHeight - 2, kMinHeight);
     QTRY_COMPARE(s.server->pixel(s.at({300, 187})), kRed);
     QTRY_COMPARE(s.server->pixel(s.at({300, 0})), kRed);
 }
@@ -509,7 +534,7 @@ void TestE2eRangeRuler::valuePanelDragMovesByPointerTravel()
     // The drag ended with the release.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
     QVERIFY(holdsFor([&] { return s.origin() == start + travel; }));
-    QCOMPARE(s.shape(), outline(189, 0, 189));
+    QCOMPARE(s.shape(), outline(kMinHeight, 0, kMinHeight));
 }
 
 void TestE2eRangeRuler::stripeDragMovesByPointerTravel_data()
@@ -543,9 +568,16 @@ void TestE2eRangeRuler::pressOnLineOrValueBoxMovesNothing()
     QVERIFY(s.activate());
     const QPoint start = s.origin();
     // Only the left button on the boxes: the right one opens their menu.
-    const QList<QPair<QPoint, int>> presses{{{400, 0}, 1},    {{400, 0}, 3},    {{700, 188}, 1}, {{700, 188}, 3},
-                                            {kPanel1Face, 1}, {kPanel1Face, 3}, {kUpperBox, 1},  {kLowerBox, 1},
-                                            {kMiddleBox, 1},  {kMiddleBox, 3}};
+    const QList<QPair<QPoint, int>> presses{{{400, 0}, 1},
+                                            {{400, 0}, 3},
+                                            {{700, kMinHeight - 1}, 1},
+                                            {{700, kMinHeight - 1}, 3},
+                                            {kPanel1Face, 1},
+                                            {kPanel1Face, 3},
+                                            {kUpperBox, 1},
+                                            {kLowerBox, 1},
+                                            {kMiddleBox, 1},
+                                            {kMiddleBox, 3}};
     for (const auto &[p, button] : presses) {
         s.server->drag(s.at(p), s.at(p) + QPoint(40, 40), 6, button);
         QVERIFY2(holdsFor([&] { return s.origin() == start; }, 50),
@@ -575,7 +607,7 @@ void TestE2eRangeRuler::nudgesMoveOnePixelWithPointerOnButton()
         QTRY_VERIFY(s.server->pointerPosition() == s.at(kDownButton));
     }
     QCOMPARE(s.origin().x(), start.x());
-    QCOMPARE(s.shape(), outline(189, 0, 189));
+    QCOMPARE(s.shape(), outline(kMinHeight, 0, kMinHeight));
 }
 
 void TestE2eRangeRuler::seeThroughPixelsPassClicks()
@@ -593,8 +625,9 @@ void TestE2eRangeRuler::seeThroughPixelsPassClicks()
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked;
     };
-    for (QPoint p : {QPoint(300, 40), QPoint(761, 0), QPoint(762, 0), QPoint(762, 188), QPoint(400, 1), QPoint(56, 187),
-                     QPoint(500, 50)}) {
+    for (QPoint p :
+         {QPoint(300, 40), QPoint(kLineEnd + 1, 0), QPoint(kLineEnd + 2, 0), QPoint(kLineEnd + 2, kMinHeight - 1),
+          QPoint(400, 1), QPoint(kLayout.panel4.x, kMinHeight - 2), QPoint(500, 50)}) {
         QVERIFY2(clickThrough(p), qPrintable(where(p)));
         QCOMPARE(s.beneath->presses().last().rootPos, s.at(p));
         QCOMPARE(s.beneath->presses().last().windowPos, s.at(p) - beneathRect.topLeft());
@@ -604,9 +637,10 @@ void TestE2eRangeRuler::seeThroughPixelsPassClicks()
     QVERIFY(s.activate());
     for (int i = 0; i < 3; ++i)
         s.clickMiddleBar(kDownArrowY);
-    VERIFY_OUTLINE(s, 189, 3, 189);
+    VERIFY_OUTLINE(s, kMinHeight, 3, kMinHeight);
     const qsizetype before = s.beneath->presses().size();
-    for (QPoint p : {QPoint(400, 0), QPoint(56, 188), QPoint(760, 188), QPoint(500, 3), QPoint(760, 3)})
+    for (QPoint p : {QPoint(400, 0), QPoint(kLayout.panel4.x, kMinHeight - 1), QPoint(kLineEnd, kMinHeight - 1),
+                     QPoint(500, 3), QPoint(kLineEnd, 3)})
         s.clickAt(p);
     // The line is one row: the rows beside it let clicks through.
     QVERIFY(clickThrough({500, 2}));

@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <QTest>
 
+#include "slopelinelayout.h"
 #include "windowmanagerrows.h"
 #include "xharness.h"
 
@@ -18,30 +19,49 @@ using namespace e2e;
 
 namespace {
 
-constexpr QRect kStartGeometry{24, 270, 750, 373};
-constexpr int kStripScreenTop = 270; // in either mode
-constexpr int kUpStripTop = 270;     // Panel5's top in the window in up mode
-constexpr QRgb kNavy = 0xff000080;
-constexpr QRgb kRed = 0xffff0000;
-constexpr QRgb kBlue = 0xff0000ff;
+using slopeline::kLayout;
+
+constexpr QRect kStartGeometry{slopeline::startPosition().x, slopeline::startPosition().y, kLayout.clientSize.width,
+                               kLayout.clientSize.height};
+constexpr int kStripScreenTop = kLayout.downWindowTop; // in either mode
+constexpr int kUpStripTop = kLayout.upStripOffset;     // Panel5's top in the window in up mode
+constexpr int kStripWidth = kLayout.panel5.w;
+constexpr int kStripHeight = kLayout.panel5.h;
+constexpr int kAnchorRow = kLayout.anchorRow; // the strip's row where the line leaves it
+constexpr QRgb kNavy = overlay::colour::navy;
+constexpr QRgb kRed = overlay::colour::red;
+constexpr QRgb kBlue = overlay::colour::blue;
 constexpr QRgb kBeneath = 0xff20c040;
 constexpr int kTimeoutMs = 15000;
 
 enum class Mode { Down, Up };
 
+constexpr QPoint centre(const overlay::Box &b)
+{
+    return {overlay::centreOf(b).x, overlay::centreOf(b).y};
+}
+constexpr QPoint cornerPlus(const overlay::Box &b, overlay::Point offset)
+{
+    return {b.x + offset.x, b.y + offset.y};
+}
+constexpr overlay::Point kNudgeInset{overlay::kNudgePointerInset, overlay::kNudgePointerInset};
+
 // Points on the strip's controls, relative to the strip (Panel5).
-constexpr QPoint kUpButton{20, 55};     // SpeedButton1
-constexpr QPoint kDownButton{20, 68};   // SpeedButton2
-constexpr QPoint kWeightButton{20, 81}; // SpeedButton3
-constexpr QPoint kUpPointer{27, 54};    // where "Up" puts the pointer
-constexpr QPoint kDownPointer{27, 67};  // where "Down" puts the pointer
-constexpr QPoint kNudgeUp{11, 23};      // BitBtn3, where the nudge puts the pointer
-constexpr QPoint kNudgeDown{11, 38};    // BitBtn4
-constexpr QPoint kStayOnTop{27, 23};    // BitBtn6
-constexpr QPoint kRedSwatch{28, 8};     // Panel2
-constexpr QPoint kBlueSwatch{12, 8};    // Panel3
-constexpr QPoint kTrackBar{52, 60};     // the visible track bar's channel
-constexpr QPoint kPicture{20, 95};      // strip picture no other control covers
+constexpr QPoint kUpButton = centre(slopeline::onModePanel(kLayout.speedButton1));
+constexpr QPoint kDownButton = centre(slopeline::onModePanel(kLayout.speedButton2));
+constexpr QPoint kWeightButton = centre(slopeline::onModePanel(kLayout.speedButton3));
+// Where "Up" and "Down" put the pointer.
+constexpr QPoint kUpPointer = cornerPlus(slopeline::onModePanel(kLayout.speedButton1), kLayout.pointerOnSpeedButton);
+constexpr QPoint kDownPointer = cornerPlus(slopeline::onModePanel(kLayout.speedButton2), kLayout.pointerOnSpeedButton);
+// BitBtn3 and BitBtn4, where the nudge puts the pointer.
+constexpr QPoint kNudgeUp = cornerPlus(slopeline::onStripPanel(kLayout.strip.nudgeUp), kNudgeInset);
+constexpr QPoint kNudgeDown = cornerPlus(slopeline::onStripPanel(kLayout.strip.nudgeDown), kNudgeInset);
+constexpr QPoint kStayOnTop = centre(slopeline::onStripPanel(kLayout.strip.stayOnTop));
+constexpr QPoint kRedSwatch = centre(slopeline::onStripPanel(kLayout.strip.redSwatch));
+constexpr QPoint kBlueSwatch = centre(slopeline::onStripPanel(kLayout.strip.blueSwatch));
+constexpr QPoint kTrackBar{centre(kLayout.trackBar).x(), 60}; // the visible track bar's channel
+// Strip picture no other control covers: below the mode buttons.
+constexpr QPoint kPicture{20, kLayout.panel4.y + kLayout.panel4.h + 8};
 
 int stripTop(Mode mode)
 {
@@ -50,18 +70,21 @@ int stripTop(Mode mode)
 
 // The outline as laid down for the slope line: strip plus band, nine vertices,
 // even-odd filled, window-relative.
-QRegion outline(Mode mode, int p, int w, int width = 750)
+QRegion outline(Mode mode, int p, int w, int width = kLayout.clientSize.width)
 {
     const int b = p <= 434 ? w + 1 : p <= 811 ? w + 2 : w + 3;
     QPolygon poly;
     if (mode == Mode::Down) {
-        poly << QPoint(0, 0) << QPoint(66, 0) << QPoint(66, 46) << QPoint(width, 46 + p) << QPoint(width, 46 + p + b)
-             << QPoint(66, 46 + b) << QPoint(66, 103) << QPoint(0, 103) << QPoint(0, 0);
+        poly << QPoint(0, 0) << QPoint(kStripWidth, 0) << QPoint(kStripWidth, kAnchorRow)
+             << QPoint(width, kAnchorRow + p) << QPoint(width, kAnchorRow + p + b)
+             << QPoint(kStripWidth, kAnchorRow + b) << QPoint(kStripWidth, kStripHeight) << QPoint(0, kStripHeight)
+             << QPoint(0, 0);
     } else {
         const int s = kUpStripTop;
-        poly << QPoint(0, s) << QPoint(66, s) << QPoint(66, s + 46) << QPoint(width, s + 46 - p)
-             << QPoint(width, s + 46 - b - p) << QPoint(66, s + 46 - b) << QPoint(66, s + 103) << QPoint(0, s + 103)
-             << QPoint(0, s);
+        poly << QPoint(0, s) << QPoint(kStripWidth, s) << QPoint(kStripWidth, s + kAnchorRow)
+             << QPoint(width, s + kAnchorRow - p) << QPoint(width, s + kAnchorRow - b - p)
+             << QPoint(kStripWidth, s + kAnchorRow - b) << QPoint(kStripWidth, s + kStripHeight)
+             << QPoint(0, s + kStripHeight) << QPoint(0, s);
     }
     return QRegion(poly, Qt::OddEvenFill);
 }
@@ -82,7 +105,7 @@ QString shapeMismatch(const QRegion &actual, const QRegion &expected, QSize wind
     const QRegion inWindow(QRect(QPoint(0, 0), window));
     const QRegion a = actual & inWindow;
     const QRegion e = expected & inWindow;
-    const QRegion strip(0, 0, 66, window.height());
+    const QRegion strip(0, 0, kStripWidth, window.height());
     if ((a & strip) != (e & strip))
         return QStringLiteral("strip differs: %1").arg(describe((a ^ e) & strip));
     const QRegion extra = a - widenedByOnePixel(e);
@@ -190,10 +213,12 @@ void TestE2eSlopeLine::switchesKeepStripRowsAndPointOnButton()
     START_SESSION(s, windowManager);
 
     QVERIFY(s.switchTo(Mode::Up));
-    QCOMPARE(s.server->geometry(s.window), QRect(24, 0, 750, 373));
+    QCOMPARE(s.server->geometry(s.window),
+             QRect(QPoint(kStartGeometry.x(), kLayout.upWindowTop), kStartGeometry.size()));
     QTRY_VERIFY(s.server->pointerPosition() == QPoint(51, 324));
     // The strip on screen rows 270..372, the line in screen row 315.
-    QCOMPARE(s.shape() & QRect(0, 0, 66, 373), QRegion(0, 270, 66, 103));
+    QCOMPARE(s.shape() & QRect(0, 0, kStripWidth, kStartGeometry.height()),
+             QRegion(0, kUpStripTop, kStripWidth, kStripHeight));
     QTRY_COMPARE(s.server->pixel({400, 315}), kNavy);
     QVERIFY(s.server->pixel({400, 316}) != kNavy);
 
@@ -310,7 +335,7 @@ void TestE2eSlopeLine::redSwatchColoursOnlyTheLine()
     Session s;
     START_SESSION(s, false);
     QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kNavy);
-    const QRect strip(s.at({0, 0}), QSize(66, 103));
+    const QRect strip(s.at({0, 0}), QSize(kStripWidth, kStripHeight));
     const QImage before = s.server->grab(strip);
 
     s.server->click(s.onStrip(kRedSwatch));

@@ -1,6 +1,10 @@
 #include "slopeoutline.h"
 
-namespace overlay {
+#include "slopelinelayout.h"
+
+namespace slopeline {
+
+using overlay::Point;
 
 int slopeThickness(int p, int w)
 {
@@ -15,31 +19,32 @@ int slopeThickness(int p, int w)
 std::array<Point, 9> slopePolygon(SlopeDirection dir, int p, int w, int windowWidth)
 {
     const int b = slopeThickness(p, w);
-    const int sw = kSlopeStripWidth;
+    const int sw = kLayout.panel5.w;
+    const int sh = kLayout.panel5.h;
     const int W = windowWidth;
     if (dir == SlopeDirection::Down) {
-        const int a = kSlopeAnchorRow;
+        const int a = kLayout.anchorRow;
         return {{{0, 0},
                  {sw, 0},
                  {sw, a},
                  {W, a + p},
                  {W, a + p + b},
                  {sw, a + b},
-                 {sw, kSlopeStripHeight},
-                 {0, kSlopeStripHeight},
+                 {sw, sh},
+                 {0, sh},
                  {0, 0}}};
     }
-    const int s = kSlopeUpStripOffset;
-    const int a = s + kSlopeAnchorRow;
+    const int s = kLayout.upStripOffset;
+    const int a = s + kLayout.anchorRow;
     return {{{0, s},
              {sw, s},
              {sw, a},
              {W, a - p},
              {W, a - b - p},
              {sw, a - b},
-             {sw, s + kSlopeStripHeight},
-             {0, s + kSlopeStripHeight},
+             {sw, s + sh},
+             {0, s + sh},
              {0, s}}};
 }
 
-} // namespace overlay
+} // namespace slopeline
