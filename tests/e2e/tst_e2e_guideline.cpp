@@ -6,7 +6,7 @@
 
 #include "artwork.h"
 #include "guidelinelayout.h"
-#include "windowmanagerrows.h"
+#include "sharedrows.h"
 #include "xharness.h"
 
 #include <X11/keysym.h>
@@ -88,6 +88,22 @@ struct Session : ToolSession {
     }
 };
 
+SharedRowFacts sharedFacts()
+{
+    return {QStringLiteral(GUIDELINE_PATH),
+            kCentred,
+            {578, 345}, // centred on 1824 x 768
+            kWindowSize,
+            shapeForWeight(1),
+            {300, 0},
+            kBlue,
+            {300, 40},
+            kUpButton,
+            kUpButton,
+            kStripBorder,
+            kTopButton};
+}
+
 } // namespace
 
 class TestE2eGuideline : public QObject
@@ -117,6 +133,8 @@ private Q_SLOTS:
     void noDisplayExitsWithOne();
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
+    void twoMonitors_data() { addWindowManagerRows(); }
+    void twoMonitors();
 };
 
 void TestE2eGuideline::startShapeAndPixels()
@@ -368,17 +386,12 @@ void TestE2eGuideline::noDisplayExitsWithOne()
 
 void TestE2eGuideline::sharedBehavioursUnderEachManager()
 {
-    runSharedRows({QStringLiteral(GUIDELINE_PATH),
-                   kCentred,
-                   kWindowSize,
-                   shapeForWeight(1),
-                   {300, 0},
-                   kBlue,
-                   {300, 40},
-                   kUpButton,
-                   kUpButton,
-                   kStripBorder,
-                   kTopButton});
+    runSharedRows(sharedFacts());
+}
+
+void TestE2eGuideline::twoMonitors()
+{
+    runTwoMonitorRows(sharedFacts());
 }
 
 QTEST_GUILESS_MAIN(TestE2eGuideline)

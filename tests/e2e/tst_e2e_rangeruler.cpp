@@ -8,7 +8,7 @@
 
 #include "artwork.h"
 #include "rangerulerlayout.h"
-#include "windowmanagerrows.h"
+#include "sharedrows.h"
 #include "xharness.h"
 
 #include <X11/keysym.h>
@@ -234,6 +234,22 @@ struct Session : ToolSession {
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));                                                            \
     } while (false)
 
+SharedRowFacts sharedFacts()
+{
+    return {QStringLiteral(RANGERULER_PATH),
+            kCentred,
+            {530, 289}, // centred on 1824 x 768
+            {kWidth, kMinHeight},
+            outline(189, 0, 189),
+            {300, 0},
+            kBlue,
+            {300, 40},
+            kUpButton,
+            kUpButton,
+            {1, 120},
+            kStayOnTopButton};
+}
+
 } // namespace
 
 class TestE2eRangeRuler : public QObject
@@ -265,6 +281,8 @@ private Q_SLOTS:
     void closeButtonExitsWithZero();
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
+    void twoMonitors_data() { addWindowManagerRows(); }
+    void twoMonitors();
 };
 
 void TestE2eRangeRuler::startGeometryShapeAndPixels()
@@ -689,17 +707,12 @@ void TestE2eRangeRuler::closeButtonExitsWithZero()
 
 void TestE2eRangeRuler::sharedBehavioursUnderEachManager()
 {
-    runSharedRows({QStringLiteral(RANGERULER_PATH),
-                   kCentred,
-                   {kWidth, kMinHeight},
-                   outline(189, 0, 189),
-                   {300, 0},
-                   kBlue,
-                   {300, 40},
-                   kUpButton,
-                   kUpButton,
-                   {1, 120},
-                   kStayOnTopButton});
+    runSharedRows(sharedFacts());
+}
+
+void TestE2eRangeRuler::twoMonitors()
+{
+    runTwoMonitorRows(sharedFacts());
 }
 
 QTEST_GUILESS_MAIN(TestE2eRangeRuler)

@@ -7,8 +7,8 @@
 #include <QPolygon>
 #include <QTest>
 
+#include "sharedrows.h"
 #include "slopelinelayout.h"
-#include "windowmanagerrows.h"
 #include "xharness.h"
 
 #include <X11/keysym.h>
@@ -62,6 +62,7 @@ constexpr QPoint kBlueSwatch = centre(slopeline::onStripPanel(kLayout.strip.blue
 constexpr QPoint kTrackBar{centre(kLayout.trackBar).x(), 60}; // the visible track bar's channel
 // Strip picture no other control covers: below the mode buttons.
 constexpr QPoint kPicture{20, kLayout.panel4.y + kLayout.panel4.h + 8};
+constexpr QPoint kPictureLeft{5, kPicture.y()}; // the same, near the strip's left edge
 
 int stripTop(Mode mode)
 {
@@ -159,6 +160,23 @@ QString where(QPoint p)
     return QStringLiteral("at %1,%2").arg(p.x()).arg(p.y());
 }
 
+SharedRowFacts sharedFacts()
+{
+    // The pointer goes to the button before the window moves.
+    return {QStringLiteral(SLOPELINE_PATH),
+            kStartGeometry.topLeft(),
+            kStartGeometry.topLeft(),
+            kStartGeometry.size(),
+            outline(Mode::Down, 0, 0),
+            {300, 46},
+            kNavy,
+            {300, 100},
+            kNudgeUp,
+            kNudgeUp + QPoint(0, 1),
+            kPictureLeft,
+            kStayOnTop};
+}
+
 } // namespace
 
 class TestE2eSlopeLine : public QObject
@@ -184,6 +202,8 @@ private Q_SLOTS:
     void stayOnTopKeepsUpOutline();
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
+    void twoMonitors_data() { addWindowManagerRows(); }
+    void twoMonitors();
 };
 
 void TestE2eSlopeLine::startPlaceAndLine()
@@ -451,18 +471,12 @@ void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
 
 void TestE2eSlopeLine::sharedBehavioursUnderEachManager()
 {
-    // The pointer goes to the button before the window moves.
-    runSharedRows({QStringLiteral(SLOPELINE_PATH),
-                   kStartGeometry.topLeft(),
-                   kStartGeometry.size(),
-                   outline(Mode::Down, 0, 0),
-                   {300, 46},
-                   kNavy,
-                   {300, 100},
-                   kNudgeUp,
-                   kNudgeUp + QPoint(0, 1),
-                   kPicture,
-                   kStayOnTop});
+    runSharedRows(sharedFacts());
+}
+
+void TestE2eSlopeLine::twoMonitors()
+{
+    runTwoMonitorRows(sharedFacts());
 }
 
 QTEST_GUILESS_MAIN(TestE2eSlopeLine)

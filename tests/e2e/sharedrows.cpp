@@ -1,6 +1,7 @@
-#include "windowmanagerrows.h"
+#include "sharedrows.h"
 
 #include "xharness.h"
+#include "xnested.h"
 
 #include <QTest>
 
@@ -31,6 +32,13 @@ bool clickBeneath(ToolSession &s, QPoint rootPos)
         return s.beneath->presses().size() == before + 1
             && s.server->cardinalProperty(s.server->root(), "_NET_ACTIVE_WINDOW") == s.beneath->id();
     });
+}
+
+QList<XWindow> otherWindows(const ToolSession &s)
+{
+    QList<XWindow> others = s.app->clientWindows();
+    others.removeAll(s.window);
+    return others;
 }
 
 bool hasAboveState(const ToolSession &s)
@@ -105,6 +113,74 @@ void runSharedRows(const SharedRowFacts &facts)
     // The manager's close request ends the program with exit code 0.
     s.server->sendNetCloseWindow(s.window);
     QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+}
+
+void runTwoMonitorRows(const SharedRowFacts &facts)
+{
+    QFETCH(bool, windowManager);
+    if (!NestedDesktop::available())
+        QSKIP("Xephyr is not installed");
+    // 1024 x 768 with 800 x 600 to its right, tops aligned: a 1824 x 768
+    // desktop with a dead zone below the smaller monitor.
+    constexpr int kBorder = 1024;
+    constexpr int kSmallerBottom = 600;
+    ToolSession s(facts.program);
+    SessionOptions options;
+    options.windowManager = windowManager;
+    options.monitors = {QSize(1024, 768), QSize(800, 600)};
+    START_SESSION(s, options);
+
+    QTRY_COMPARE(s.server->geometry(s.window), QRect(facts.firstPlaceOnTwoMonitors, facts.size));
+    QCOMPARE(s.shape(), facts.outline);
+
+    if (!windowManager) {
+        // (openbox pulls a window that far off the monitors back.) A nudge
+        // whose pointer target lies right of the larger monitor and below
+        // the smaller one, where no monitor is, pressed on the button's part
+        // left of the border: the nudge goes on, with no error box; the
+        // server holds the pointer at the larger monitor's edge or lets it
+        // in. Every drag here keeps the pointer on the larger monitor.
+        const QPoint target(kBorder, kSmallerBottom + 40);
+        const QPoint place = target - facts.pointerAfterNudgeUp + QPoint(0, 1);
+        s.server->drag(s.at(facts.dragFrom), place + facts.dragFrom, 16);
+        QTRY_VERIFY2(s.origin() == place, qPrintable(where(s.origin())));
+        const QPoint press = s.at(facts.nudgeUp) - QPoint(4, 0);
+        QVERIFY(press.x() < kBorder);
+        s.server->click(press);
+        QTRY_VERIFY2(s.origin() == place - QPoint(0, 1), qPrintable(where(s.origin())));
+        const QPoint after = s.server->pointerPosition();
+        QVERIFY2(after == target || after == QPoint(kBorder - 1, target.y()), qPrintable(where(after)));
+        QVERIFY(holdsFor([&] { return otherWindows(s).isEmpty(); }));
+        QCOMPARE(s.shape(), facts.outline);
+        const QPoint up = s.origin() - QPoint(0, 300);
+        s.server->drag(s.at(facts.dragFrom), up + facts.dragFrom, 16);
+        QTRY_VERIFY2(s.origin() == up, qPrintable(where(s.origin())));
+    }
+
+    // Dragged across the border onto the smaller monitor, the strip and its
+    // buttons with it.
+    const QPoint onSmaller(kBorder + 36, s.origin().y());
+    s.server->drag(s.at(facts.dragFrom), onSmaller + facts.dragFrom, 16);
+    QTRY_VERIFY2(s.origin() == onSmaller, qPrintable(where(s.origin())));
+
+    // A nudge there puts the pointer on the button, on that monitor.
+    s.clickAt(facts.nudgeUp);
+    const QPoint nudged = onSmaller - QPoint(0, 1);
+    QTRY_VERIFY2(s.origin() == nudged, qPrintable(where(s.origin())));
+    QTRY_COMPARE(s.server->pointerPosition(), nudged + facts.pointerAfterNudgeUp);
+    QVERIFY(s.server->pointerPosition().x() > kBorder);
+    QCOMPARE(s.shape(), facts.outline);
+    if (!windowManager)
+        return; // on this nested server a held pointer does not leave the smaller monitor then
+
+    // And back across the border onto the larger monitor.
+    const QPoint back = nudged - QPoint(600, 0);
+    s.server->drag(s.at(facts.dragFrom), back + facts.dragFrom, 16);
+    QTRY_VERIFY2(s.origin() == back, qPrintable(where(s.origin())));
+    s.clickAt(facts.nudgeUp);
+    QTRY_VERIFY2(s.origin() == back - QPoint(0, 1), qPrintable(where(s.origin())));
+    QTRY_COMPARE(s.server->pointerPosition(), back - QPoint(0, 1) + facts.pointerAfterNudgeUp);
+    QCOMPARE(s.shape(), facts.outline);
 }
 
 } // namespace e2e

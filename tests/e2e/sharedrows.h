@@ -1,11 +1,14 @@
 #pragma once
 
-// The behaviours every tool shares, checked in one session per window
-// manager: first placement, the outline (both shape kinds), a click passing
-// through a see-through pixel, a nudge, a drag, the stay-on-top switch
-// against an ordinary window clicked to the front, and a close request.
-// What each manager's policy changes comes from its entry in the table of
-// window managers.
+// The behaviours every tool shares, checked in one session per desktop:
+// - under each window manager: first placement, the outline (both shape
+//   kinds), a click passing through a see-through pixel, a nudge, a drag,
+//   the stay-on-top switch against an ordinary window clicked to the front,
+//   and a close request. What each manager's policy changes comes from its
+//   entry in the table of window managers.
+// - on two monitors of different sizes side by side: first placement on the
+//   whole desktop, drags and nudges across the border between the monitors,
+//   and a nudge whose pointer target lies where no monitor is.
 
 #include <QPoint>
 #include <QRegion>
@@ -19,6 +22,8 @@ namespace e2e {
 struct SharedRowFacts {
     QString program;
     QPoint firstPlace; // where the program puts the window at its first showing
+    // The same on 1024 x 768 with 800 x 600 to its right.
+    QPoint firstPlaceOnTwoMonitors;
     QSize size;
     QRegion outline; // at start
     QPoint onLine;   // a pixel of the line, drawn in lineColour
@@ -35,5 +40,9 @@ struct SharedRowFacts {
 // windowManager (see addEachWindowManagerRows). Reports through Qt Test:
 // the caller returns at once after it.
 void runSharedRows(const SharedRowFacts &facts);
+
+// Runs the two-monitor checks, with or without openbox as the bool data
+// column windowManager says (see addWindowManagerRows).
+void runTwoMonitorRows(const SharedRowFacts &facts);
 
 } // namespace e2e
