@@ -106,7 +106,9 @@ private:
     QImage m_picture;
 };
 
-// A caption on its parent's face.
+// A caption on its parent's face, drawn from the top-left corner in the
+// small bitmap label face; a caption the face cannot draw uses the label's
+// font.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -118,6 +120,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *) override;
+    void paintEvent(QPaintEvent *) override;
 };
 
 // A vertical track bar that reports every scroll action, also when the
