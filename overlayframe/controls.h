@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
 
@@ -121,6 +122,18 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *) override;
     void paintEvent(QPaintEvent *) override;
+};
+
+// A scroll bar whose auto-repeat can be cut short: a press on an arrow or in
+// the trough that led to an error steps once, not again and again.
+class ScrollBar : public QScrollBar
+{
+    Q_OBJECT
+public:
+    ScrollBar(Qt::Orientation orientation, QWidget *parent)
+        : QScrollBar(orientation, parent)
+    { }
+    void stopRepeating() { setRepeatAction(SliderNoAction); }
 };
 
 // A vertical track bar that reports every scroll action, also when the

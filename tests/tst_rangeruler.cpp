@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QRegion>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -66,6 +68,66 @@ struct MessageCatcher {
     }
 };
 
+// Counts the message boxes that show, keeping each open for a while before
+// closing it, as a user reading it would.
+class BoxWatcher : public QObject
+{
+public:
+    explicit BoxWatcher(int keepOpenMs)
+        : m_keepOpenMs(keepOpenMs)
+    {
+        qApp->installEventFilter(this);
+    }
+    QStringList texts;
+    bool open = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show && !m_seen.contains(box)) {
+            m_seen.append(box);
+            texts << box->text();
+            open = true;
+            QTimer::singleShot(m_keepOpenMs, box, [this, box] {
+                open = false;
+                box->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    int m_keepOpenMs;
+    QList<QObject *> m_seen;
+};
+
+// Where a style puts the parts of a vertical scroll bar, in its own
+// coordinates.
+QPoint partOf(QScrollBar *bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
+}
+
+// Presses and releases the left button on a widget point, as a user does:
+// with the button held for a moment.
+void clickHeld(QWidget *w, QPoint at, int holdMs)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(holdMs);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 } // namespace
 
 class TestRangeRuler : public QObject
@@ -85,6 +147,10 @@ private Q_SLOTS:
     void typingResetsMiddle();
     void overflowIsReportedAndMiddleKept();
     void invalidTextReportedOnLeaving();
+    void overflowOneBoxPerClick_data();
+    void overflowOneBoxPerClick();
+    void overflowOneBoxPerThumbDrag();
+    void invalidTextBoxTakesBackTheClick();
     void activationNarrowsScrollBars();
     void swatchesColourAllThreeLines();
 };
@@ -267,6 +333,116 @@ void TestRangeRuler::invalidTextReportedOnLeaving()
     QCOMPARE(catcher.caption, QStringLiteral("rangeruler"));
     QTRY_COMPARE(form.focusWidget(), form.CurrencyEdit1);
     QCOMPARE(form.CurrencyEdit1->selectedText(), QStringLiteral("1e"));
+}
+
+void TestRangeRuler::overflowOneBoxPerClick_data()
+{
+    QTest::addColumn<bool>("heightBar");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<int>("row");    // middle row after the click
+    QTest::addColumn<int>("height"); // ruler height after the click
+    QTest::newRow("middle bar, down arrow") << false << int(QStyle::SC_ScrollBarAddLine) << 151 << 300;
+    QTest::newRow("middle bar, up arrow") << false << int(QStyle::SC_ScrollBarSubLine) << 149 << 300;
+    QTest::newRow("middle bar, trough below the thumb") << false << int(QStyle::SC_ScrollBarAddPage) << 151 << 300;
+    // Lowering the height pulls the middle line up with it: the middle
+    // bar's handler runs nested and fails there.
+    QTest::newRow("height bar clamp, up arrow") << true << int(QStyle::SC_ScrollBarSubLine) << 299 << 299;
+    QTest::newRow("height bar clamp, trough above the thumb") << true << int(QStyle::SC_ScrollBarSubPage) << 299 << 299;
+}
+
+void TestRangeRuler::overflowOneBoxPerClick()
+{
+    QFETCH(bool, heightBar);
+    QFETCH(int, part);
+    QFETCH(int, row);
+    QFETCH(int, height);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ScrollBar1->setValue(300);
+    form.ScrollBar2->setValue(heightBar ? 300 : 150);
+    form.CurrencyEdit1->setText(QStringLiteral("1e400"));
+    form.CurrencyEdit3->setValue(100);
+
+    BoxWatcher boxes(1000);
+    QScrollBar *bar = heightBar ? form.ScrollBar1 : form.ScrollBar2;
+    // Held past the auto-repeat's first delay.
+    clickHeld(bar, partOf(bar, QStyle::SubControl(part)), 600);
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("Floating point overflow")});
+    QTRY_VERIFY(!boxes.open);
+    // Nothing steps on after the box has gone.
+    QTest::qWait(800);
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(form.ScrollBar2->value(), row);
+    QCOMPARE(form.Panel4->y(), row);
+    QCOMPARE(form.ScrollBar1->value(), height);
+    QCOMPARE(form.mask(), expectedOutline(height, row));
+    QVERIFY(!form.ScrollBar1->isSliderDown() && !form.ScrollBar2->isSliderDown());
+    QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+}
+
+void TestRangeRuler::overflowOneBoxPerThumbDrag()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.CurrencyEdit1->setText(QStringLiteral("1e400"));
+    form.CurrencyEdit3->setValue(100);
+    BoxWatcher boxes(1000);
+    const QPoint thumb = partOf(form.ScrollBar2, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(form.ScrollBar2, Qt::LeftButton, Qt::NoModifier, thumb);
+    // The line follows every position on the way.
+    int lastRow = 0;
+    for (int dy = 4; dy <= 24; dy += 4) {
+        QTest::mouseMove(form.ScrollBar2, thumb + QPoint(0, dy));
+        QVERIFY(form.ScrollBar2->value() > lastRow);
+        lastRow = form.ScrollBar2->value();
+        QCOMPARE(form.Panel4->y(), lastRow);
+    }
+    QVERIFY(boxes.texts.isEmpty());
+    QTest::mouseRelease(form.ScrollBar2, Qt::LeftButton, Qt::NoModifier, thumb + QPoint(0, 24));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("Floating point overflow")});
+    QTRY_VERIFY(!boxes.open);
+    QTest::qWait(300);
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(form.ScrollBar2->value(), lastRow);
+    QVERIFY(!form.ScrollBar2->isSliderDown());
+}
+
+void TestRangeRuler::invalidTextBoxTakesBackTheClick()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.CurrencyEdit1->setFocus();
+    QTest::keyClicks(form.CurrencyEdit1, QStringLiteral("15"));
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Left);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_E, Qt::NoModifier);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_End);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Backspace);
+    QCOMPARE(form.CurrencyEdit1->text(), QStringLiteral("1e"));
+
+    // A click on the stay-on-top button leaves the box: the error shows
+    // once the button is up, and the click did nothing else.
+    BoxWatcher boxes(1000);
+    int clicks = 0;
+    connect(form.BitBtn6, &QAbstractButton::clicked, &form, [&clicks] { ++clicks; });
+    clickHeld(form.BitBtn6, QPoint(7, 6), 300);
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'1e' is not a valid floating point value")});
+    QTRY_VERIFY(!boxes.open);
+    QVERIFY(!form.BitBtn6->isDown());
+    QCOMPARE(clicks, 0);
+    QVERIFY(!form.staysOnTop());
+    QTRY_COMPARE(form.focusWidget(), form.CurrencyEdit1);
+    QCOMPARE(form.CurrencyEdit1->selectedText(), QStringLiteral("1e"));
+
+    // The box has not kept a release from anyone: the next click is an
+    // ordinary one, once the text reads.
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_2);
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton, Qt::NoModifier, QPoint(7, 6));
+    QTRY_COMPARE(clicks, 1);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(!form.BitBtn6->isDown());
 }
 
 void TestRangeRuler::activationNarrowsScrollBars()
