@@ -125,6 +125,15 @@ bool TForm1::event(QEvent *e)
     return StripForm::event(e);
 }
 
+void TForm1::showEvent(QShowEvent *e)
+{
+    StripForm::showEvent(e);
+    // With no window manager nothing activates the window until it is
+    // clicked: the scroll bars take their narrow form as it shows.
+    if (!overlay::ws::windowManagerRunning())
+        FormActivate();
+}
+
 void TForm1::FormActivate()
 {
     ScrollBar1->resize(kLayout.narrowWidth, ScrollBar1->height());

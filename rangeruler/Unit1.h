@@ -43,6 +43,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void rebuildOutlineAfterToggle() override;
     void setLineColour(QColor colour) override;
 

@@ -10,6 +10,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -151,6 +152,7 @@ private Q_SLOTS:
     void overflowOneBoxPerClick();
     void overflowOneBoxPerThumbDrag();
     void invalidTextBoxTakesBackTheClick();
+    void tooltipsShowWholeValue();
     void activationNarrowsScrollBars();
     void swatchesColourAllThreeLines();
 };
@@ -443,6 +445,32 @@ void TestRangeRuler::invalidTextBoxTakesBackTheClick()
     QTRY_COMPARE(clicks, 1);
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(!form.BitBtn6->isDown());
+}
+
+void TestRangeRuler::tooltipsShowWholeValue()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    setValues(form, 123456789.5L, 100);
+    form.ScrollBar2->setValue(1);
+    // The C locale of the test run: no symbol, no grouping, two decimals.
+    const QString upper = QStringLiteral("123456789.50");
+    const QString middle = form.CurrencyEdit2->formattedText();
+    QCOMPARE(middle, QStringLiteral("122803579.50"));
+    // The boxes show the last digits only; the pointer resting on a box
+    // brings up the whole value, on the disabled Middle box too.
+    QVERIFY(form.CurrencyEdit1->visibleText().startsWith(rangeruler::kCutMark));
+    const QList<QPair<rangeruler::CurrencyEdit *, QString>> boxes{
+        {form.CurrencyEdit1, upper}, {form.CurrencyEdit2, middle}, {form.CurrencyEdit3, QStringLiteral("100.00")}};
+    for (const auto &[box, text] : boxes) {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QTest::mouseMove(form.Panel7, QPoint(1, 1));
+        QTest::mouseMove(box, QPoint(20, 9));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), text);
+    }
 }
 
 void TestRangeRuler::activationNarrowsScrollBars()
