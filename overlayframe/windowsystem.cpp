@@ -391,8 +391,7 @@ bool windowManagerRunning()
         return true;
     // An EWMH window manager names its check window on the root.
     static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t *atom
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
     if (atom == nullptr)
         return false;
     const xcb_atom_t check = atom->atom;

@@ -143,6 +143,8 @@ private Q_SLOTS:
     void backTo189KeepsTallerWindow();
     void middleLineMovesAndComputes_data();
     void middleLineMovesAndComputes();
+    void middleShowsExtendedDigits();
+    void lowerChangeResetsMiddle();
     void loweringHeightClampsMiddleAfterReset();
     void loweringHeightAboveMiddleOnlyResets();
     void typingResetsMiddle();
@@ -249,6 +251,34 @@ void TestRangeRuler::middleLineMovesAndComputes()
     QCOMPARE(form.mask(), expectedOutline(p, t));
     // The C locale of the test run has no currency symbol and 2 decimals.
     QCOMPARE(form.CurrencyEdit2->formattedText(), shown);
+}
+
+void TestRangeRuler::middleShowsExtendedDigits()
+{
+    // Steps rounded to 64-bit mantissas: 99470899470899470904, shown to the
+    // 18 digits the type holds. Doubles would give 99470899470899462144.
+    TForm1 form;
+    setValues(form, 1e20L, 1);
+    form.ScrollBar2->setValue(1);
+    QCOMPARE(form.CurrencyEdit2->formattedText(), QStringLiteral("99470899470899470900.00"));
+}
+
+void TestRangeRuler::lowerChangeResetsMiddle()
+{
+    // Each edit of either box resets the Middle value, the Lower box's too.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    setValues(form, 120, 100);
+    for (rangeruler::CurrencyEdit *box : {form.CurrencyEdit3, form.CurrencyEdit1}) {
+        form.ScrollBar2->setValue(form.ScrollBar2->value() + 1);
+        QVERIFY(form.CurrencyEdit2->value() != 0.0L);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+        QCOMPARE(form.CurrencyEdit2->formattedText(), QStringLiteral("0.00"));
+    }
 }
 
 void TestRangeRuler::loweringHeightClampsMiddleAfterReset()

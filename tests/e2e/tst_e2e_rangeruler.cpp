@@ -148,6 +148,24 @@ bool showsValueRightAligned(const QImage &map)
     return false;
 }
 
+// A box showing its value in the bitmap face: every pixel inside the border
+// is the pale yellow or the navy ink. While a box is edited, its text is
+// drawn smoothed and leaves other colours.
+bool showsCrispValue(const QImage &box)
+{
+    const QImage inner = box.copy(box.rect().adjusted(2, 2, -2, -2)).convertToFormat(QImage::Format_RGB32);
+    bool inked = false;
+    for (int y = 0; y < inner.height(); ++y) {
+        for (int x = 0; x < inner.width(); ++x) {
+            const QRgb p = inner.pixel(x, y) & 0xffffff;
+            if (p != 0xffffcc && p != 0x000080)
+                return false;
+            inked = inked || p == 0x000080;
+        }
+    }
+    return inked;
+}
+
 // Columns of a box that carry ink: a text, not a lone caret, has several.
 int inkedColumns(const QImage &map)
 {
@@ -187,18 +205,25 @@ struct Session : ToolSession {
     {
         const QImage before = grab(boxRect);
         clickAt(box);
+        // Keys reach the box once it has the focus and shows its editable
+        // text, drawn smoothed (or nothing, for 0).
+        if (!waitUntil([&] { return !showsCrispValue(grab(boxRect)); }))
+            return {};
         server->tapKey(XK_End);
         for (int i = 0; i < 16; ++i)
             server->tapKey(XK_BackSpace);
+        if (!waitUntil([&] { return inkedColumns(textOf(boxRect)) <= 1; })) // a caret at most
+            return {};
         server->typeText(text);
+        if (!waitUntil([&] { return inkedColumns(textOf(boxRect)) >= text.size(); }))
+            return {};
         server->tapKey(XK_Tab);
         QImage shown;
         waitUntil([&] {
             shown = grab(boxRect);
-            return shown != before && showsValueRightAligned(inkMap(shown));
+            return shown != before && showsCrispValue(shown) && showsValueRightAligned(inkMap(shown));
         });
-        settle(100);
-        return grab(boxRect);
+        return shown;
     }
 
     // The tool's windows other than its main one: a tooltip when it shows.
@@ -518,12 +543,24 @@ void TestE2eRangeRuler::readingsThatDifferShowDifferently_data()
     QTest::addColumn<QString>("second");
     // Each pair once read alike: a box too narrow lost the front digit or
     // the minus without a sign of it.
-    QTest::newRow("de_DE 180 / 80") << "de_DE.UTF-8" << "180" << "80";
-    QTest::newRow("en_US 1234.5 / 234.5") << "en_US.UTF-8" << "1234.5" << "234.5";
-    QTest::newRow("C 1234.5 / 234.5") << "C.UTF-8" << "1234.5" << "234.5";
-    QTest::newRow("de_DE -3 / 3") << "de_DE.UTF-8" << "-3" << "3";
-    QTest::newRow("C -3 / 3") << "C.UTF-8" << "-3" << "3";
-    QTest::newRow("C long negative / positive") << "C.UTF-8" << "-1234567.5" << "1234567.5";
+    QTest::newRow("de_DE 180 / 80") << "de_DE.UTF-8"
+                                    << "180"
+                                    << "80";
+    QTest::newRow("en_US 1234.5 / 234.5") << "en_US.UTF-8"
+                                          << "1234.5"
+                                          << "234.5";
+    QTest::newRow("C 1234.5 / 234.5") << "C.UTF-8"
+                                      << "1234.5"
+                                      << "234.5";
+    QTest::newRow("de_DE -3 / 3") << "de_DE.UTF-8"
+                                  << "-3"
+                                  << "3";
+    QTest::newRow("C -3 / 3") << "C.UTF-8"
+                              << "-3"
+                              << "3";
+    QTest::newRow("C long negative / positive") << "C.UTF-8"
+                                                << "-1234567.5"
+                                                << "1234567.5";
 }
 
 void TestE2eRangeRuler::readingsThatDifferShowDifferently()
@@ -535,6 +572,7 @@ void TestE2eRangeRuler::readingsThatDifferShowDifferently()
     START_SESSION(s, false, {}, locale);
     const QImage a = s.enter(kUpperBox, kUpperBoxRect, first);
     const QImage b = s.enter(kUpperBox, kUpperBoxRect, second);
+    QVERIFY(!a.isNull() && !b.isNull());
     QVERIFY2(a != b, qPrintable(first + QStringLiteral(" and ") + second + QStringLiteral(" show alike")));
     // Typed again, the first shows as before: the difference is the value's.
     QCOMPARE(s.enter(kUpperBox, kUpperBoxRect, first), a);
@@ -546,8 +584,8 @@ void TestE2eRangeRuler::hoverShowsWholeValue()
     QFETCH(bool, windowManager);
     Session s;
     START_SESSION(s, windowManager, {}, QStringLiteral("en_US.UTF-8"));
-    s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("1234567.5"));
-    s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("5"));
+    QVERIFY(!s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("1234567.5")).isNull());
+    QVERIFY(!s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("5")).isNull());
     s.clickAt(kPanel7Face);
     // Each box, the disabled Middle box too, brings up a tooltip as the
     // pointer rests on it; the whole of "$1,234,567.50" takes a wider one
@@ -577,17 +615,20 @@ void TestE2eRangeRuler::overflowArrowClickGivesOneBox()
     START_SESSION(s, false);
     // "1e" does not read, so the key filter takes the "e" only between digits.
     const QImage shown1400 = s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("1400"));
+    QVERIFY(!shown1400.isNull());
     s.clickAt(kUpperBox);
-    QVERIFY(waitUntil([&] { return !showsValueRightAligned(s.textOf(kUpperBoxRect)); }));
+    QVERIFY(waitUntil([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); })); // being edited
+    const QImage editing1400 = s.grab(kUpperBoxRect);
     s.server->tapKey(XK_Home);
     s.server->tapKey(XK_Right);
     s.server->typeText(QStringLiteral("e"));
+    QVERIFY(waitUntil([&] { return inkedColumns(s.textOf(kUpperBoxRect)) > inkedColumns(inkMap(editing1400)); }));
     s.server->tapKey(XK_Tab);
     QVERIFY(waitUntil([&] {
         const QImage now = s.grab(kUpperBoxRect);
-        return now != shown1400 && showsValueRightAligned(inkMap(now));
+        return now != shown1400 && showsCrispValue(now) && showsValueRightAligned(inkMap(now));
     }));
-    s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("100"));
+    QVERIFY(!s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("100")).isNull());
     VERIFY_OUTLINE(s, 189, 0, 189);
     // One ordinary click, the button held a little while.
     s.server->movePointer(s.at({kMiddleBarX, kDownArrowY}));
