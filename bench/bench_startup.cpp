@@ -43,6 +43,10 @@ const std::vector<std::string> kFontFiles = {"/usr/share/fonts/", "/fontconfig/"
 
 constexpr double kStartTarget = 1.15;
 constexpr double kPssTarget = 1.2;
+// rangeruler draws its labels and value boxes in bitmap faces, as guideline
+// draws its captions: it should start as quickly as the bare window.
+constexpr double kRangeRulerStartTarget = 1.0;
+constexpr double kRangeRulerPssTarget = 1.1;
 
 struct Subject {
     const char *name = nullptr;
@@ -213,12 +217,15 @@ int main(int argc, char *argv[])
         const bool complete = s.failures == 0 && bare.failures == 0;
         const double startRatio = medianRatio(s.startMs, bare.startMs);
         const double pssRatio = medianRatio(s.pssKiB, bare.pssKiB);
+        const bool rangeRuler = tool == "rangeruler";
+        const double startTarget = rangeRuler ? kRangeRulerStartTarget : kStartTarget;
+        const double pssTarget = rangeRuler ? kRangeRulerPssTarget : kPssTarget;
         bench::info(name, tool + " start to first paint", bench::fixed(bench::median(s.startMs), 1) + " ms");
         bench::summary(name, tool + " start to first paint / barewindow", bench::fixed(startRatio, 2) + "x",
-                       "<= " + bench::fixed(kStartTarget, 2) + "x", complete && startRatio <= kStartTarget);
+                       "<= " + bench::fixed(startTarget, 2) + "x", complete && startRatio <= startTarget);
         bench::info(name, tool + " PSS", bench::fixed(bench::median(s.pssKiB) / 1024.0, 1) + " MiB");
         bench::summary(name, tool + " PSS / barewindow", bench::fixed(pssRatio, 2) + "x",
-                       "<= " + bench::fixed(kPssTarget, 2) + "x", complete && pssRatio <= kPssTarget);
+                       "<= " + bench::fixed(pssTarget, 2) + "x", complete && pssRatio <= pssTarget);
         std::vector<double> withoutFonts;
         for (std::size_t k = 0; k < s.pssKiB.size(); ++k)
             withoutFonts.push_back(s.pssKiB[k] - s.fontPssKiB[k]);

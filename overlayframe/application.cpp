@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 
@@ -38,9 +39,78 @@ QString applicationTitle(const QString &programPath)
     return name.left(1) + name.mid(1).toLower();
 }
 
-void showError(const QString &message)
+namespace {
+
+void showErrorBox(const QString &message)
 {
     QMessageBox::critical(g_mainWindow, QGuiApplication::applicationDisplayName(), message);
+}
+
+// Holds back the error of a mouse action until its last button is up.
+class PendingError : public QObject
+{
+public:
+    static PendingError &instance()
+    {
+        static auto *pending = new PendingError(qApp);
+        return *pending;
+    }
+
+    void hold(const QString &message, bool abortPress)
+    {
+        if (!m_message.isEmpty())
+            return; // this action has its box already
+        m_message = message;
+        m_swallow = abortPress;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_message.isEmpty())
+            return QObject::eventFilter(watched, event);
+        const QEvent::Type type = event->type();
+        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton
+            && !m_showQueued) {
+            // After the release has reached its control.
+            m_showQueued = true;
+            QMetaObject::invokeMethod(this, &PendingError::showNow, Qt::QueuedConnection);
+        }
+        return (m_swallow && mouse && watched->isWidgetType()) || QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit PendingError(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    void showNow()
+    {
+        const QString message = m_message;
+        m_message.clear();
+        m_swallow = false;
+        m_showQueued = false;
+        showErrorBox(message);
+    }
+
+    QString m_message;
+    bool m_swallow = false;
+    bool m_showQueued = false;
+};
+
+} // namespace
+
+void showError(const QString &message, bool abortPress)
+{
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        showErrorBox(message);
+        return;
+    }
+    PendingError::instance().hold(message, abortPress);
 }
 
 ToolApplication::ToolApplication(int &argc, char **argv)

@@ -14,8 +14,13 @@ namespace overlay {
 // after the first in lower case: "/usr/bin/RangeRuler" gives "Rangeruler".
 QString applicationTitle(const QString &programPath);
 
-// Shows an error in a message box captioned with the application's title.
-void showError(const QString &message);
+// Shows an error in a message box captioned with the application's title,
+// one box per user action. An error that comes up while a mouse button is
+// held waits for the release: a modal box opened during a press would keep
+// the release from the control pressed, which would then repeat or stay
+// down. Further errors until then are dropped. With abortPress, the press
+// under way reaches no control at all (it only led to the error).
+void showError(const QString &message, bool abortPress = false);
 
 // Errors that escape an event handler are shown, and the program goes on
 // with the next event.

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace overlay {
 
 namespace {
@@ -193,6 +195,18 @@ void Label::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
     Q_EMIT pressed(e);
+}
+
+void Label::paintEvent(QPaintEvent *e)
+{
+    constexpr auto face = pixelfont::Face::Label;
+    if (!pixelfont::canDraw(text(), face)) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    const int top = std::max(0, (height() - pixelfont::height(face)) / 2);
+    pixelfont::drawText(p, QPoint(0, top), text(), palette().color(QPalette::WindowText), face);
 }
 
 TrackBar::TrackBar(QWidget *parent)

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
 
@@ -106,7 +107,9 @@ private:
     QImage m_picture;
 };
 
-// A caption on its parent's face.
+// A caption on its parent's face, drawn from the top-left corner in the
+// small bitmap label face; a caption the face cannot draw uses the label's
+// font.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -118,6 +121,19 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+};
+
+// A scroll bar whose auto-repeat can be cut short: a press on an arrow or in
+// the trough that led to an error steps once, not again and again.
+class ScrollBar : public QScrollBar
+{
+    Q_OBJECT
+public:
+    ScrollBar(Qt::Orientation orientation, QWidget *parent)
+        : QScrollBar(orientation, parent)
+    { }
+    void stopRepeating() { setRepeatAction(SliderNoAction); }
 };
 
 // A vertical track bar that reports every scroll action, also when the

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -378,6 +379,31 @@ void showAgain(QWidget *window)
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     }
     flush();
+}
+
+bool windowManagerRunning()
+{
+    if (!onXcb())
+        return true;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (c == nullptr)
+        return true;
+    // An EWMH window manager names its check window on the root.
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (atom == nullptr)
+        return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t *prop
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool running = prop != nullptr && xcb_get_property_value_length(prop) == 4;
+    std::free(prop);
+    return running;
 }
 
 void moveTop(QWidget *window, int top)

@@ -99,6 +99,11 @@ void blinkEnabled(QWidget *widget);
 // for the place once more makes the window manager confirm it.
 void showAgain(QWidget *window);
 
+// Whether a window manager runs that will activate a window shown. With
+// none on X11, a window is only activated by a click into it. Platforms
+// other than X11 activate windows themselves: true.
+bool windowManagerRunning();
+
 void moveTop(QWidget *window, int top);
 void setHeight(QWidget *window, int height);
 

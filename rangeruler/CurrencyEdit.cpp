@@ -7,10 +7,14 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QToolTip>
 #include <qdrawutil.h>
+
+#include "pixelfont.h"
 
 namespace rangeruler {
 
@@ -18,9 +22,8 @@ namespace {
 
 const QColor kBoxColour(rangeruler::kLayout.valueBoxColour);
 const QColor kTextColour(rangeruler::kLayout.valueTextColour);
-constexpr int kBorder = 2;       // sunken edge, two pixels as on a classic edit box
-constexpr int kRightPadding = 2; // gap between the shown value and the inner right edge
 constexpr int kFontPixels = 11;
+constexpr auto kFace = overlay::pixelfont::Face::Value;
 
 } // namespace
 
@@ -81,6 +84,17 @@ void CurrencyEdit::setValue(long double value)
 QString CurrencyEdit::formattedText() const
 {
     return rangeruler::displayText(m_value, displaySettings());
+}
+
+QString CurrencyEdit::visibleText() const
+{
+    return fitDisplayText(m_value, displaySettings(), textRoom(width()),
+                          [this](QStringView t) { return shownWidth(t); });
+}
+
+int CurrencyEdit::shownWidth(QStringView text) const
+{
+    return overlay::pixelfont::mixedTextWidth(text, kFace, font());
 }
 
 QString CurrencyEdit::shownText() const
@@ -247,16 +261,28 @@ void CurrencyEdit::paintEvent(QPaintEvent *event)
     } else {
         QPainter p(this);
         p.fillRect(rect(), palette().brush(QPalette::Base));
-        // Right-aligned and clipped at the inner left edge, so that a value too
-        // wide for the box loses its first characters, never its last digits.
-        const QRect inner = rect().adjusted(kBorder, kBorder, -kBorder - kRightPadding, -kBorder);
+        // Right-aligned, the last digits always in view; what does not fit
+        // has already been left out with a cut mark.
+        const QString shown = visibleText();
+        const int right = width() - kBorder - kRightPadding;
+        const int top = (height() - overlay::pixelfont::height(kFace)) / 2;
         p.setClipRect(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
-        p.setFont(font());
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, formattedText());
+        const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+        overlay::pixelfont::drawMixedText(p, QPoint(right - shownWidth(shown), top), shown, ink, kFace, font());
     }
     QPainter border(this);
     qDrawWinPanel(&border, rect(), palette(), true);
+}
+
+bool CurrencyEdit::event(QEvent *event)
+{
+    // The whole value on hover, the disabled Middle box included: the box
+    // may show only its last digits.
+    if (event->type() == QEvent::ToolTip && !isEditing()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), formattedText(), this, rect());
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void CurrencyEdit::changeEvent(QEvent *event)

@@ -29,11 +29,25 @@ public:
     // Programmatic: stores the value and rewrites the text, reporting nothing.
     void setValue(long double value);
 
-    // The display format of the stored value, as painted when not editing.
+    // The display format of the stored value; the box shows as much of it
+    // as fits (fitDisplayText), and the whole of it as its tooltip.
     QString formattedText() const;
+    // What the box draws of the display format when not editing.
+    QString visibleText() const;
     // What the box shows now: the display format, or the text while editing.
     QString shownText() const;
     bool isEditing() const { return m_editing && isEnabled(); }
+
+    // The sunken border, and the gaps between the shown value and the inner
+    // edges: the value ends kRightPadding from the right, and keeps a column
+    // clear on the left.
+    static constexpr int kBorder = 2;
+    static constexpr int kRightPadding = 2;
+    static constexpr int kLeftMargin = 1;
+    // Pixels of text a box of this width can show.
+    static constexpr int textRoom(int boxWidth) { return boxWidth - 2 * kBorder - kRightPadding - kLeftMargin; }
+    // Width of a text in the face the shown value is drawn in.
+    int shownWidth(QStringView text) const;
 
 Q_SIGNALS:
     // Every change of the text made by the user: accepted keys, deletions,
@@ -51,6 +65,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     RegionalSettings currentSettings() const;

@@ -20,9 +20,9 @@ overlay::StripVariant variant()
             .dragBySurface = true};
 }
 
-QScrollBar *makeScrollBar(QWidget *parent, const char *name, const Box &box, int minimum, int maximum)
+overlay::ScrollBar *makeScrollBar(QWidget *parent, const char *name, const Box &box, int minimum, int maximum)
 {
-    auto *bar = place(new QScrollBar(Qt::Vertical, parent), name, box);
+    auto *bar = place(new overlay::ScrollBar(Qt::Vertical, parent), name, box);
     bar->setRange(minimum, maximum);
     bar->setValue(minimum);
     // Arrow buttons and clicks in the trough both step by one row.
@@ -106,7 +106,9 @@ TForm1::TForm1(QWidget *parent)
     connect(CurrencyEdit1, &rangeruler::CurrencyEdit::userEdited, this, &TForm1::CurrencyEdit1Change);
     connect(CurrencyEdit3, &rangeruler::CurrencyEdit::userEdited, this, &TForm1::CurrencyEdit3Change);
     for (auto *box : {CurrencyEdit1, CurrencyEdit3})
-        connect(box, &rangeruler::CurrencyEdit::invalidText, this, [](const QString &m) { overlay::showError(m); });
+        // A click that tried to leave the box is taken back whole, as the focus is.
+        connect(box, &rangeruler::CurrencyEdit::invalidText, this,
+                [](const QString &m) { overlay::showError(m, true); });
 
     FormCreate();
 }
@@ -121,6 +123,15 @@ bool TForm1::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return StripForm::event(e);
+}
+
+void TForm1::showEvent(QShowEvent *e)
+{
+    StripForm::showEvent(e);
+    // With no window manager nothing activates the window until it is
+    // clicked: the scroll bars take their narrow form as it shows.
+    if (!overlay::ws::windowManagerRunning())
+        FormActivate();
 }
 
 void TForm1::FormActivate()
@@ -165,6 +176,10 @@ void TForm1::ScrollBar2Change()
         CurrencyEdit2->setValue(r.value);
         break;
     case rangeruler::MiddleResult::Kind::Overflow:
+        // One step per press: the bar that moved, here or through the
+        // height bar's clamp, must not step on while the error waits.
+        ScrollBar1->stopRepeating();
+        ScrollBar2->stopRepeating();
         overlay::showError(rangeruler::overflowMessage());
         break;
     case rangeruler::MiddleResult::Kind::Stopped:

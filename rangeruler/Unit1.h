@@ -5,8 +5,6 @@
 #include "rangerulerlayout.h"
 #include "stripform.h"
 
-#include <QScrollBar>
-
 // The range ruler window: top, bottom and movable middle line, with the value
 // at the middle line interpolated between the Upper and Lower values.
 class TForm1 : public overlay::StripForm
@@ -30,11 +28,11 @@ public:
     overlay::GlyphButton *BitBtn7;
     overlay::Panel *Panel2;
     overlay::Panel *Panel3;
-    QScrollBar *ScrollBar1;
+    overlay::ScrollBar *ScrollBar1;
     overlay::Panel *Panel4;
     overlay::Panel *Panel5;
     overlay::Panel *Panel6;
-    QScrollBar *ScrollBar2;
+    overlay::ScrollBar *ScrollBar2;
     overlay::Panel *Panel7;
     overlay::Label *Label1;
     rangeruler::CurrencyEdit *CurrencyEdit1;
@@ -45,6 +43,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void rebuildOutlineAfterToggle() override;
     void setLineColour(QColor colour) override;
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace rangeruler {
@@ -27,6 +28,19 @@ RegionalSettings readRegionalSettings();
 // The display format: grouped integer part, exactly currencyDecimals
 // decimals, the symbol placed by currencyFormat, a leading minus.
 QString displayText(long double value, const RegionalSettings &s);
+
+// Width in pixels of a text as a box draws it.
+using TextWidth = std::function<int(QStringView)>;
+
+// Stands where the front of a value had to be left out.
+inline constexpr QChar kCutMark(0x2026); // "…"
+
+// What a box with room for `room` pixels of text shows of a value: the
+// display text when it fits; else the number without the currency symbol
+// (and its space); else the number's last characters behind a cut mark,
+// the minus kept in front of the mark, so that what shows never reads as a
+// different number.
+QString fitDisplayText(long double value, const RegionalSettings &s, int room, const TextWidth &measure);
 
 // The text a box holds while it is edited: no grouping, no symbol, at most two
 // decimals with trailing zeros dropped, empty for 0.

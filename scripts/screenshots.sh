@@ -4,7 +4,8 @@
 #   scripts/screenshots.sh [--build DIR] [OUTDIR]
 # --build DIR  use the programs of an existing build tree (no build step);
 #              without it the release preset is built first.
-# OUTDIR       where guideline.png, rangeruler.png and slopeline.png go
+# OUTDIR       where guideline.png, rangeruler.png, rangeruler-de.png and
+#              slopeline.png go
 #              (default docs/screenshots).
 # The chart is drawn by packaging/demochart; its grid is 50 pixels to 5 units
 # with row 70 at 195, so the tools below sit on gridlines and chart features.
@@ -116,20 +117,25 @@ shoot guideline
 close_tool "$guideline_close_x" "$guideline_close_y" guideline
 
 # rangeruler: top line on 180 (row 220), Lower value on 150 (row 520, a
-# ruler height of 300), middle line on the high at row 368.
-start_tool rangeruler
-move_to 120 220
-click_in "$rangeruler_upper_x" "$rangeruler_upper_y"
-xdotool type --delay 20 180
-click_in "$rangeruler_lower_x" "$rangeruler_lower_y"
-xdotool type --delay 20 150
-xdotool key Tab # leave the box: it shows the formatted value
-# Ruler height to 300, one row a notch; then the middle line to row 148.
-wheel_down_in "$rangeruler_height_bar_x" "$rangeruler_bars_y" $((300 - rangeruler_min_height))
-wait_for_height 300
-wheel_down_in "$rangeruler_middle_bar_x" "$rangeruler_bars_y" 148
-shoot rangeruler
-close_tool "$rangeruler_close_x" "$rangeruler_close_y" rangeruler
+# ruler height of 300), middle line on the high at row 368. Once in the C
+# locale, once under de_DE (symbol after the number, decimal comma).
+shoot_rangeruler() {
+  start_tool rangeruler
+  move_to 120 220
+  click_in "$rangeruler_upper_x" "$rangeruler_upper_y"
+  xdotool type --delay 20 180
+  click_in "$rangeruler_lower_x" "$rangeruler_lower_y"
+  xdotool type --delay 20 150
+  xdotool key Tab # leave the box: it shows the formatted value
+  # Ruler height to 300, one row a notch; then the middle line to row 148.
+  wheel_down_in "$rangeruler_height_bar_x" "$rangeruler_bars_y" $((300 - rangeruler_min_height))
+  wait_for_height 300
+  wheel_down_in "$rangeruler_middle_bar_x" "$rangeruler_bars_y" 148
+  shoot "$1"
+  close_tool "$rangeruler_close_x" "$rangeruler_close_y" rangeruler
+}
+shoot_rangeruler rangeruler
+LC_ALL=de_DE.UTF-8 shoot_rangeruler rangeruler-de
 
 # slopeline: upwards, along the lows at x 286 and 549 (a rise of 340 rows
 # over the line's 684 columns), red, weight 2.

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 using rangeruler::computeMiddle;
 using rangeruler::MiddleResult;
@@ -18,9 +19,13 @@ QString shownWithTwoDecimals(long double v)
     return rangeruler::displayText(v, {QString(), 0, 2, QLatin1Char('.'), QChar()});
 }
 
+// Every bit of the 64-bit mantissa. QString::asprintf has no long double
+// conversion and would cut the value to a double.
 QString hex(long double v)
 {
-    return QString::asprintf("%La", v);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%La", v);
+    return QString::fromLatin1(buf);
 }
 
 } // namespace
@@ -67,6 +72,10 @@ void TestInterpolation::workedExamples_data()
     QTest::newRow("T = M gives the Lower double")
         << 1.25L << 1.15L << 300 << 300 << static_cast<long double>(1.15) << QStringLiteral("1.15");
     QTest::newRow("T = 0 gives the Upper double") << 1.25L << 1.15L << 300 << 0 << 1.25L << QStringLiteral("1.25");
+    // Extended steps keep digits that doubles lose: the 18 digits shown
+    // differ (a double evaluation gives 99470899470899462144).
+    QTest::newRow("1e20/1 189/1") << 1e20L << 1.0L << 189 << 1 << 99470899470899470904.0L
+                                  << QStringLiteral("99470899470899470900.00");
     // The checks compare extended values: these differ, though both become
     // the double 1.
     QTest::newRow("equal as doubles only")

@@ -57,6 +57,7 @@ void TestPackagingScreenshots::screenshotMatchesTheReadme_data()
     QTest::addColumn<QRgb>("stripYellow");
     QTest::newRow("guideline") << QStringLiteral("guideline") << QRgb(0xffffff00);
     QTest::newRow("rangeruler") << QStringLiteral("rangeruler") << QRgb(0xfffcfe04);
+    QTest::newRow("rangeruler, de_DE") << QStringLiteral("rangeruler-de") << QRgb(0xfffcfe04);
     QTest::newRow("slopeline") << QStringLiteral("slopeline") << QRgb(0xfffcfe04);
 }
 

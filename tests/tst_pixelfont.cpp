@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "pixelfont.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QTest>
 
@@ -21,14 +22,24 @@ QRect inkBox(const QImage &img, QRgb colour)
     return box;
 }
 
-QImage render(const QString &text)
+QImage render(const QString &text, overlay::pixelfont::Face face = overlay::pixelfont::Face::Caption)
 {
-    QImage img(64, 12, QImage::Format_RGB32);
+    QImage img(64, 16, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    overlay::pixelfont::drawText(p, QPoint(2, 3), text, QColor::fromRgb(kInk));
+    overlay::pixelfont::drawText(p, QPoint(2, 3), text, QColor::fromRgb(kInk), face);
     p.end();
     return img;
+}
+
+// Pixels that are neither white nor the ink: a blurred edge.
+int blendedPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixel(x, y) != kInk && img.pixel(x, y) != QColor(Qt::white).rgb();
+    return n;
 }
 
 } // namespace
@@ -42,6 +53,12 @@ private Q_SLOTS:
     void captionsAreDrawable();
     void unknownCharactersAreSkipped();
     void oneBlankColumnBetweenCharacters();
+    void textFacesDraw_data();
+    void textFacesDraw();
+    void valueFaceIsNarrow();
+    void textFaceCells_data();
+    void textFaceCells();
+    void missingGlyphsComeFromFallback();
     void speedButtonCentresCaption_data();
     void speedButtonCentresCaption();
 };
@@ -87,6 +104,123 @@ void TestPixelFont::oneBlankColumnBetweenCharacters()
         QCOMPARE(two.pixel(2 + w, y), QColor(Qt::white).rgb());
     // The second copy is the first shifted by the width plus the gap.
     QCOMPARE(two.copy(2, 0, w, 12), two.copy(2 + w + 1, 0, w, 12));
+}
+
+void TestPixelFont::textFacesDraw_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("digits") << QStringLiteral("0123456789");
+    QTest::newRow("signs, separators, spaces") << QStringLiteral("-+.,' /\u00A0\u202F\u2009\u2019");
+    QTest::newRow("cut mark") << QStringLiteral("\u2026");
+    QTest::newRow("labels") << QStringLiteral("UpperMiddleLower");
+    QTest::newRow("capitals") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QTest::newRow("small letters") << QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    // Currency symbols of the C library's locales.
+    QTest::newRow("signs") << QStringLiteral("$\u20AC\u00A3\u00A5\uFFE5\u00A2\u00A4\u0192\u0E3F");
+    QTest::newRow("currency block") << QStringLiteral(
+        "\u20A1\u20A6\u20A8\u20A9\u20AA\u20AB\u20AD\u20AE\u20B1\u20B4\u20B5\u20B8\u20B9\u20BA"
+        "\u20BC\u20BD\u20BE");
+    QTest::newRow("Latin symbols") << QStringLiteral("NT$ HK$ kr. z\u0142 K\u010D so\u02BBm Bs. S/ Afl. Gs.");
+    QTest::newRow("Cyrillic symbols") << QStringLiteral("\u0440\u0443\u0431 \u0433\u0440\u043D \u043B\u0432 "
+                                                        "\u0434\u0435\u043D \u0441\u043E\u043C \u0434\u0438\u043D "
+                                                        "\u045E");
+}
+
+void TestPixelFont::textFacesDraw()
+{
+    QFETCH(QString, text);
+    using overlay::pixelfont::Face;
+    for (Face face : {Face::Label, Face::Value}) {
+        QVERIFY(overlay::pixelfont::canDraw(text, face));
+        const QImage img = render(text, face);
+        // Crisp: every pixel is ink or background.
+        QCOMPARE(blendedPixels(img), 0);
+        const QRect box = inkBox(img, kInk);
+        if (!box.isEmpty()) {
+            QVERIFY(box.left() >= 2);
+            QVERIFY(box.right() < 2 + overlay::pixelfont::textWidth(text, face));
+            QVERIFY(box.top() >= 3);
+            QVERIFY(box.bottom() < 3 + overlay::pixelfont::height(face));
+        }
+    }
+}
+
+void TestPixelFont::valueFaceIsNarrow()
+{
+    using overlay::pixelfont::Face;
+    // Digits of 4 pixels and one between: the usual readings fit a value box.
+    for (QChar d : QStringLiteral("0123456789"))
+        QCOMPARE(overlay::pixelfont::textWidth(QStringView(&d, 1), Face::Value), 4);
+    QCOMPARE(overlay::pixelfont::textWidth(u"1234.50", Face::Value), 6 * 4 + 1 + 6);
+    QCOMPARE(overlay::pixelfont::textWidth(u"180,00 \u20AC", Face::Value), 5 * 4 + 1 + 2 + 5 + 7);
+    // The labels fit their captions' boxes.
+    QVERIFY(overlay::pixelfont::textWidth(u"Upper", Face::Label) <= 24);
+    QVERIFY(overlay::pixelfont::textWidth(u"Middle", Face::Label) <= 28);
+    QVERIFY(overlay::pixelfont::textWidth(u"Lower", Face::Label) <= 25);
+    // A minus, a dot and a comma are told apart: different ink.
+    QVERIFY(render(QStringLiteral("-"), Face::Value) != render(QStringLiteral("."), Face::Value));
+    QVERIFY(render(QStringLiteral("."), Face::Value) != render(QStringLiteral(","), Face::Value));
+    QVERIFY(render(QStringLiteral("\u2026"), Face::Value) != render(QStringLiteral("."), Face::Value));
+}
+
+void TestPixelFont::textFaceCells_data()
+{
+    QTest::addColumn<int>("face");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("digitTop");
+    QTest::newRow("label, 9 px") << int(overlay::pixelfont::Face::Label) << 9 << 0;
+    QTest::newRow("value box, 11 px") << int(overlay::pixelfont::Face::Value) << 11 << 2;
+}
+
+void TestPixelFont::textFaceCells()
+{
+    QFETCH(int, face);
+    QFETCH(int, height);
+    QFETCH(int, digitTop);
+    const auto f = overlay::pixelfont::Face(face);
+    QCOMPARE(overlay::pixelfont::height(f), height);
+    // Digits stand on the baseline, 7 rows tall; "g" and "," reach below it.
+    const QRect digits = inkBox(render(QStringLiteral("0123456789"), f), kInk);
+    QCOMPARE(digits.top(), 3 + digitTop);
+    QCOMPARE(digits.bottom(), 3 + overlay::pixelfont::baseline(f));
+    QCOMPARE(inkBox(render(QStringLiteral("g"), f), kInk).bottom(), 3 + height - 1);
+    QVERIFY(inkBox(render(QStringLiteral(","), f), kInk).bottom() > digits.bottom());
+}
+
+void TestPixelFont::missingGlyphsComeFromFallback()
+{
+    using overlay::pixelfont::Face;
+    const QString arabic = QStringLiteral("\u062F.\u0643.");
+    QVERIFY(!overlay::pixelfont::canDraw(arabic, Face::Value));
+    const QFont fallback(QStringLiteral("MS Sans Serif"));
+    // Drawable text measures and draws as the pixel face alone.
+    QCOMPARE(overlay::pixelfont::mixedTextWidth(u"12.50", Face::Value, fallback),
+             overlay::pixelfont::textWidth(u"12.50", Face::Value));
+    QImage mixed(64, 16, QImage::Format_RGB32);
+    mixed.fill(Qt::white);
+    {
+        QPainter p(&mixed);
+        overlay::pixelfont::drawMixedText(p, QPoint(2, 3), u"12.50", QColor::fromRgb(kInk), Face::Value, fallback);
+    }
+    QCOMPARE(mixed, render(QStringLiteral("12.50"), Face::Value));
+    // The missing letters take room and ink of their own.
+    const QString text = arabic + QStringLiteral(" 12.500");
+    QVERIFY(overlay::pixelfont::mixedTextWidth(text, Face::Value, fallback)
+            > overlay::pixelfont::textWidth(text, Face::Value) + 2);
+    QImage withFallback(96, 16, QImage::Format_RGB32);
+    withFallback.fill(Qt::white);
+    {
+        QPainter p(&withFallback);
+        overlay::pixelfont::drawMixedText(p, QPoint(2, 3), text, Qt::black, Face::Value, fallback);
+    }
+    // The first letter, from the fallback face, leaves ink where it stands.
+    const int firstWidth = overlay::pixelfont::mixedTextWidth(arabic.left(1), Face::Value, fallback);
+    QVERIFY(firstWidth > 0);
+    bool inked = false;
+    for (int y = 0; y < withFallback.height(); ++y)
+        for (int x = 2; x < 2 + firstWidth; ++x)
+            inked = inked || withFallback.pixel(x, y) != QColor(Qt::white).rgb();
+    QVERIFY(inked);
 }
 
 void TestPixelFont::speedButtonCentresCaption_data()

@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QRegion>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -66,6 +69,66 @@ struct MessageCatcher {
     }
 };
 
+// Counts the message boxes that show, keeping each open for a while before
+// closing it, as a user reading it would.
+class BoxWatcher : public QObject
+{
+public:
+    explicit BoxWatcher(int keepOpenMs)
+        : m_keepOpenMs(keepOpenMs)
+    {
+        qApp->installEventFilter(this);
+    }
+    QStringList texts;
+    bool open = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show && !m_seen.contains(box)) {
+            m_seen.append(box);
+            texts << box->text();
+            open = true;
+            QTimer::singleShot(m_keepOpenMs, box, [this, box] {
+                open = false;
+                box->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    int m_keepOpenMs;
+    QList<QObject *> m_seen;
+};
+
+// Where a style puts the parts of a vertical scroll bar, in its own
+// coordinates.
+QPoint partOf(QScrollBar *bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
+}
+
+// Presses and releases the left button on a widget point, as a user does:
+// with the button held for a moment.
+void clickHeld(QWidget *w, QPoint at, int holdMs)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(holdMs);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 } // namespace
 
 class TestRangeRuler : public QObject
@@ -80,11 +143,18 @@ private Q_SLOTS:
     void backTo189KeepsTallerWindow();
     void middleLineMovesAndComputes_data();
     void middleLineMovesAndComputes();
+    void middleShowsExtendedDigits();
+    void lowerChangeResetsMiddle();
     void loweringHeightClampsMiddleAfterReset();
     void loweringHeightAboveMiddleOnlyResets();
     void typingResetsMiddle();
     void overflowIsReportedAndMiddleKept();
     void invalidTextReportedOnLeaving();
+    void overflowOneBoxPerClick_data();
+    void overflowOneBoxPerClick();
+    void overflowOneBoxPerThumbDrag();
+    void invalidTextBoxTakesBackTheClick();
+    void tooltipsShowWholeValue();
     void activationNarrowsScrollBars();
     void swatchesColourAllThreeLines();
 };
@@ -183,6 +253,34 @@ void TestRangeRuler::middleLineMovesAndComputes()
     QCOMPARE(form.CurrencyEdit2->formattedText(), shown);
 }
 
+void TestRangeRuler::middleShowsExtendedDigits()
+{
+    // Steps rounded to 64-bit mantissas: 99470899470899470904, shown to the
+    // 18 digits the type holds. Doubles would give 99470899470899462144.
+    TForm1 form;
+    setValues(form, 1e20L, 1);
+    form.ScrollBar2->setValue(1);
+    QCOMPARE(form.CurrencyEdit2->formattedText(), QStringLiteral("99470899470899470900.00"));
+}
+
+void TestRangeRuler::lowerChangeResetsMiddle()
+{
+    // Each edit of either box resets the Middle value, the Lower box's too.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    setValues(form, 120, 100);
+    for (rangeruler::CurrencyEdit *box : {form.CurrencyEdit3, form.CurrencyEdit1}) {
+        form.ScrollBar2->setValue(form.ScrollBar2->value() + 1);
+        QVERIFY(form.CurrencyEdit2->value() != 0.0L);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+        QCOMPARE(form.CurrencyEdit2->formattedText(), QStringLiteral("0.00"));
+    }
+}
+
 void TestRangeRuler::loweringHeightClampsMiddleAfterReset()
 {
     TForm1 form;
@@ -267,6 +365,142 @@ void TestRangeRuler::invalidTextReportedOnLeaving()
     QCOMPARE(catcher.caption, QStringLiteral("rangeruler"));
     QTRY_COMPARE(form.focusWidget(), form.CurrencyEdit1);
     QCOMPARE(form.CurrencyEdit1->selectedText(), QStringLiteral("1e"));
+}
+
+void TestRangeRuler::overflowOneBoxPerClick_data()
+{
+    QTest::addColumn<bool>("heightBar");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<int>("row");    // middle row after the click
+    QTest::addColumn<int>("height"); // ruler height after the click
+    QTest::newRow("middle bar, down arrow") << false << int(QStyle::SC_ScrollBarAddLine) << 151 << 300;
+    QTest::newRow("middle bar, up arrow") << false << int(QStyle::SC_ScrollBarSubLine) << 149 << 300;
+    QTest::newRow("middle bar, trough below the thumb") << false << int(QStyle::SC_ScrollBarAddPage) << 151 << 300;
+    // Lowering the height pulls the middle line up with it: the middle
+    // bar's handler runs nested and fails there.
+    QTest::newRow("height bar clamp, up arrow") << true << int(QStyle::SC_ScrollBarSubLine) << 299 << 299;
+    QTest::newRow("height bar clamp, trough above the thumb") << true << int(QStyle::SC_ScrollBarSubPage) << 299 << 299;
+}
+
+void TestRangeRuler::overflowOneBoxPerClick()
+{
+    QFETCH(bool, heightBar);
+    QFETCH(int, part);
+    QFETCH(int, row);
+    QFETCH(int, height);
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ScrollBar1->setValue(300);
+    form.ScrollBar2->setValue(heightBar ? 300 : 150);
+    form.CurrencyEdit1->setText(QStringLiteral("1e400"));
+    form.CurrencyEdit3->setValue(100);
+
+    BoxWatcher boxes(1000);
+    QScrollBar *bar = heightBar ? form.ScrollBar1 : form.ScrollBar2;
+    // Held past the auto-repeat's first delay.
+    clickHeld(bar, partOf(bar, QStyle::SubControl(part)), 600);
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("Floating point overflow")});
+    QTRY_VERIFY(!boxes.open);
+    // Nothing steps on after the box has gone.
+    QTest::qWait(800);
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(form.ScrollBar2->value(), row);
+    QCOMPARE(form.Panel4->y(), row);
+    QCOMPARE(form.ScrollBar1->value(), height);
+    QCOMPARE(form.mask(), expectedOutline(height, row));
+    QVERIFY(!form.ScrollBar1->isSliderDown() && !form.ScrollBar2->isSliderDown());
+    QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
+}
+
+void TestRangeRuler::overflowOneBoxPerThumbDrag()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.CurrencyEdit1->setText(QStringLiteral("1e400"));
+    form.CurrencyEdit3->setValue(100);
+    BoxWatcher boxes(1000);
+    const QPoint thumb = partOf(form.ScrollBar2, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(form.ScrollBar2, Qt::LeftButton, Qt::NoModifier, thumb);
+    // The line follows every position on the way.
+    int lastRow = 0;
+    for (int dy = 4; dy <= 24; dy += 4) {
+        QTest::mouseMove(form.ScrollBar2, thumb + QPoint(0, dy));
+        QVERIFY(form.ScrollBar2->value() > lastRow);
+        lastRow = form.ScrollBar2->value();
+        QCOMPARE(form.Panel4->y(), lastRow);
+    }
+    QVERIFY(boxes.texts.isEmpty());
+    QTest::mouseRelease(form.ScrollBar2, Qt::LeftButton, Qt::NoModifier, thumb + QPoint(0, 24));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("Floating point overflow")});
+    QTRY_VERIFY(!boxes.open);
+    QTest::qWait(300);
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(form.ScrollBar2->value(), lastRow);
+    QVERIFY(!form.ScrollBar2->isSliderDown());
+}
+
+void TestRangeRuler::invalidTextBoxTakesBackTheClick()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.CurrencyEdit1->setFocus();
+    QTest::keyClicks(form.CurrencyEdit1, QStringLiteral("15"));
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Left);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_E, Qt::NoModifier);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_End);
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Backspace);
+    QCOMPARE(form.CurrencyEdit1->text(), QStringLiteral("1e"));
+
+    // A click on the stay-on-top button leaves the box: the error shows
+    // once the button is up, and the click did nothing else.
+    BoxWatcher boxes(1000);
+    int clicks = 0;
+    connect(form.BitBtn6, &QAbstractButton::clicked, &form, [&clicks] { ++clicks; });
+    clickHeld(form.BitBtn6, QPoint(7, 6), 300);
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("'1e' is not a valid floating point value")});
+    QTRY_VERIFY(!boxes.open);
+    QVERIFY(!form.BitBtn6->isDown());
+    QCOMPARE(clicks, 0);
+    QVERIFY(!form.staysOnTop());
+    QTRY_COMPARE(form.focusWidget(), form.CurrencyEdit1);
+    QCOMPARE(form.CurrencyEdit1->selectedText(), QStringLiteral("1e"));
+
+    // The box has not kept a release from anyone: the next click is an
+    // ordinary one, once the text reads.
+    QTest::keyClick(form.CurrencyEdit1, Qt::Key_2);
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton, Qt::NoModifier, QPoint(7, 6));
+    QTRY_COMPARE(clicks, 1);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(!form.BitBtn6->isDown());
+}
+
+void TestRangeRuler::tooltipsShowWholeValue()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    setValues(form, 123456789.5L, 100);
+    form.ScrollBar2->setValue(1);
+    // The C locale of the test run: no symbol, no grouping, two decimals.
+    const QString upper = QStringLiteral("123456789.50");
+    const QString middle = form.CurrencyEdit2->formattedText();
+    QCOMPARE(middle, QStringLiteral("122803579.50"));
+    // The boxes show the last digits only; the pointer resting on a box
+    // brings up the whole value, on the disabled Middle box too.
+    QVERIFY(form.CurrencyEdit1->visibleText().startsWith(rangeruler::kCutMark));
+    const QList<QPair<rangeruler::CurrencyEdit *, QString>> boxes{
+        {form.CurrencyEdit1, upper}, {form.CurrencyEdit2, middle}, {form.CurrencyEdit3, QStringLiteral("100.00")}};
+    for (const auto &[box, text] : boxes) {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QTest::mouseMove(form.Panel7, QPoint(1, 1));
+        QTest::mouseMove(box, QPoint(20, 9));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), text);
+    }
 }
 
 void TestRangeRuler::activationNarrowsScrollBars()

@@ -1,5 +1,8 @@
+#include "CurrencyEdit.h"
+#include "pixelfont.h"
 #include "valuetext.h"
 
+#include <QFont>
 #include <QTest>
 
 #include <cfloat>
@@ -29,8 +32,16 @@ RegionalSettings cLocale()
     return {QString(), 0, 2, QLatin1Char('.'), QChar()};
 }
 
+// ar_KW: a symbol of Arabic letters before the number, three decimals.
+RegionalSettings arKw()
+{
+    return {QStringLiteral("\u062F.\u0643."), 2, 3, QLatin1Char('.'), QLatin1Char(',')};
+}
+
 RegionalSettings settingsNamed(const QString &name)
 {
+    if (name == QLatin1String("ar_KW"))
+        return arKw();
     if (name == QLatin1String("de"))
         return deDe();
     if (name == QLatin1String("C"))
@@ -58,6 +69,8 @@ private Q_SLOTS:
 
     void displayText_data();
     void displayText();
+    void fitDisplayText_data();
+    void fitDisplayText();
     void editText_data();
     void editText();
     void regionalSettingsFromLocale_data();
@@ -131,6 +144,72 @@ void TestValueText::displayText()
     QFETCH(long double, value);
     QFETCH(QString, expected);
     QCOMPARE(rangeruler::displayText(value, settings), expected);
+}
+
+void TestValueText::fitDisplayText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<long double>("value");
+    QTest::addColumn<QString>("visible");
+
+    const QString euro(QChar(0x20AC));
+    // Whole, symbol and all.
+    QTest::newRow("de 180") << "de" << 180.0L << QStringLiteral("180,00 ") + euro;
+    QTest::newRow("de -3") << "de" << -3.0L << QStringLiteral("-3,00 ") + euro;
+    QTest::newRow("de README Middle") << "de" << 165.2L << QStringLiteral("165,20 ") + euro;
+    QTest::newRow("en 999.99") << "en" << 999.99L << QStringLiteral("$999.99");
+    QTest::newRow("en README Middle") << "en" << 165.2L << QStringLiteral("$165.20");
+    QTest::newRow("C 1234.5") << "C" << 1234.5L << QStringLiteral("1234.50");
+    QTest::newRow("C README Middle") << "C" << 165.2L << QStringLiteral("165.20");
+    QTest::newRow("C -3") << "C" << -3.0L << QStringLiteral("-3.00");
+    // The symbol goes first, with its space.
+    QTest::newRow("de 1234.5") << "de" << 1234.5L << QStringLiteral("1.234,50");
+    QTest::newRow("en 1234.5") << "en" << 1234.5L << QStringLiteral("1,234.50");
+    QTest::newRow("en -1234.5, cut") << "en" << -1234.5L << QStringLiteral("-\u202634.50");
+    QTest::newRow("ar_KW 12.5, three decimals") << "ar_KW" << 12.5L << QStringLiteral("12.500");
+    // Then the front of the number, behind a cut mark; the minus stays.
+    QTest::newRow("C long") << "C" << 123456789.5L << QStringLiteral("\u2026789.50");
+    QTest::newRow("C long negative") << "C" << -1234567.89L << QStringLiteral("-\u202667.89");
+    QTest::newRow("de long negative") << "de" << -1234567.89L << QStringLiteral("-\u202667,89");
+    QTest::newRow("en long negative, group cut") << "en" << -1234567.89L << QStringLiteral("-\u202667.89");
+    QTest::newRow("ar_KW long, three decimals") << "ar_KW" << 1234567.125L << QStringLiteral("\u202667.125");
+    QTest::newRow("en 1e20") << "en" << 1e20L << QStringLiteral("\u2026000.00");
+}
+
+void TestValueText::fitDisplayText()
+{
+    QFETCH(QString, locale);
+    QFETCH(long double, value);
+    QFETCH(QString, visible);
+
+    // The value boxes' own face and room; glyphs it lacks (the Arabic
+    // letters) come from a system face, as in the box.
+    const QFont fallback(QStringLiteral("MS Sans Serif"));
+    const auto measure = [&](QStringView t) {
+        return overlay::pixelfont::mixedTextWidth(t, overlay::pixelfont::Face::Value, fallback);
+    };
+    const int room = rangeruler::CurrencyEdit::textRoom(42);
+    const RegionalSettings s = settingsNamed(locale);
+    const QString shown = rangeruler::fitDisplayText(value, s, room, measure);
+    QCOMPARE(shown, visible);
+    QVERIFY2(measure(shown) <= room, qPrintable(QString::number(measure(shown))));
+
+    // Whatever shows is the display text, the same number without its
+    // symbol, or openly cut: a minus and then the mark in front.
+    RegionalSettings bare = s;
+    bare.currencySymbol.clear();
+    const QString full = rangeruler::displayText(value, s);
+    const QString number = rangeruler::displayText(value, bare);
+    const bool negative = value < 0;
+    QCOMPARE(shown.startsWith(QLatin1Char('-')), negative);
+    if (shown != full && shown != number) {
+        QCOMPARE(shown.at(negative ? 1 : 0), rangeruler::kCutMark);
+        QVERIFY(number.endsWith(shown.mid(negative ? 2 : 1)));
+        // Nothing left out that would have fitted: one more character would not.
+        const QString longer = number.right(shown.size() - (negative ? 1 : 0));
+        QVERIFY(measure((negative ? QStringLiteral("-") : QString()) + rangeruler::kCutMark + longer) > room
+                || longer.front() == s.thousandsSeparator);
+    }
 }
 
 void TestValueText::editText_data()
@@ -435,5 +514,5 @@ void TestValueText::megabyteTexts()
     QVERIFY(!rangeruler::readValueText(QString(kMega, QLatin1Char('-')), s).value.has_value());
 }
 
-QTEST_APPLESS_MAIN(TestValueText)
+QTEST_MAIN(TestValueText)
 #include "tst_valuetext.moc"

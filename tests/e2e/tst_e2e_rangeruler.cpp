@@ -148,6 +148,24 @@ bool showsValueRightAligned(const QImage &map)
     return false;
 }
 
+// A box showing its value in the bitmap face: every pixel inside the border
+// is the pale yellow or the navy ink. While a box is edited, its text is
+// drawn smoothed and leaves other colours.
+bool showsCrispValue(const QImage &box)
+{
+    const QImage inner = box.copy(box.rect().adjusted(2, 2, -2, -2)).convertToFormat(QImage::Format_RGB32);
+    bool inked = false;
+    for (int y = 0; y < inner.height(); ++y) {
+        for (int x = 0; x < inner.width(); ++x) {
+            const QRgb p = inner.pixel(x, y) & 0xffffff;
+            if (p != 0xffffcc && p != 0x000080)
+                return false;
+            inked = inked || p == 0x000080;
+        }
+    }
+    return inked;
+}
+
 // Columns of a box that carry ink: a text, not a lone caret, has several.
 int inkedColumns(const QImage &map)
 {
@@ -174,9 +192,46 @@ struct Session : ToolSession {
         : ToolSession(QStringLiteral(RANGERULER_PATH))
     { }
 
-    QString start(bool windowManager, const QRect &beneathRect = {})
+    QString start(bool windowManager, const QRect &beneathRect = {}, const QString &locale = {})
     {
+        if (!locale.isEmpty())
+            environment << QStringLiteral("LC_ALL=") + locale;
         return ToolSession::start({windowManager, {1024, 768}, beneathRect, kBeneath});
+    }
+
+    // Types a value into a box, replacing what it held, and leaves it with
+    // Tab; returns the box's pixels once it shows the value again.
+    QImage enter(QPoint box, const QRect &boxRect, const QString &text)
+    {
+        const QImage before = grab(boxRect);
+        clickAt(box);
+        // Keys reach the box once it has the focus and shows its editable
+        // text, drawn smoothed (or nothing, for 0).
+        if (!waitUntil([&] { return !showsCrispValue(grab(boxRect)); }))
+            return {};
+        server->tapKey(XK_End);
+        for (int i = 0; i < 16; ++i)
+            server->tapKey(XK_BackSpace);
+        if (!waitUntil([&] { return inkedColumns(textOf(boxRect)) <= 1; })) // a caret at most
+            return {};
+        server->typeText(text);
+        if (!waitUntil([&] { return inkedColumns(textOf(boxRect)) >= text.size(); }))
+            return {};
+        server->tapKey(XK_Tab);
+        QImage shown;
+        waitUntil([&] {
+            shown = grab(boxRect);
+            return shown != before && showsCrispValue(shown) && showsValueRightAligned(inkMap(shown));
+        });
+        return shown;
+    }
+
+    // The tool's windows other than its main one: a tooltip when it shows.
+    QList<XWindow> otherWindows() const
+    {
+        QList<XWindow> others = app->clientWindows();
+        others.removeAll(window);
+        return others;
     }
 
     int height() const { return server->geometry(window).height(); }
@@ -267,6 +322,11 @@ private Q_SLOTS:
     void typedValuesDriveMiddleBox_data() { addWindowManagerRows(); }
     void typedValuesDriveMiddleBox();
     void swatchesColourAllThreeLines();
+    void readingsThatDifferShowDifferently_data();
+    void readingsThatDifferShowDifferently();
+    void hoverShowsWholeValue_data() { addWindowManagerRows(); }
+    void hoverShowsWholeValue();
+    void overflowArrowClickGivesOneBox();
     void valuePanelDragMovesByPointerTravel_data();
     void valuePanelDragMovesByPointerTravel();
     void stripeDragMovesByPointerTravel_data();
@@ -309,12 +369,10 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     QFETCH(bool, windowManager);
     Session s;
     START_SESSION(s, windowManager);
-    if (!windowManager) {
-        // Nothing has activated the window yet: the bars keep their wide form.
-        QTRY_COMPARE(s.server->pixel(s.at({1, 120})), stripeColour({1, 120}));
-        for (QPoint p : kUncoveredByNarrowBars)
-            QVERIFY2(s.server->pixel(s.at(p)) != stripeColour(p), qPrintable(where(p)));
-    }
+    // With no window manager nothing can activate the window before a click:
+    // the bars take their narrow form as it shows. A window manager
+    // activates it.
+    QVERIFY(waitUntil([&] { return s.narrowBarsShown(); }));
     QVERIFY(s.activate());
     const QPoint top = s.origin();
 
@@ -494,6 +552,118 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
     s.server->typeText(QStringLiteral("5"));
     QTRY_VERIFY(s.grab(kMiddleBoxRect) == zeroShown);
     QVERIFY(s.app->isRunning());
+}
+
+void TestE2eRangeRuler::readingsThatDifferShowDifferently_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // Each pair once read alike: a box too narrow lost the front digit or
+    // the minus without a sign of it.
+    QTest::newRow("de_DE 180 / 80") << "de_DE.UTF-8"
+                                    << "180"
+                                    << "80";
+    QTest::newRow("en_US 1234.5 / 234.5") << "en_US.UTF-8"
+                                          << "1234.5"
+                                          << "234.5";
+    QTest::newRow("C 1234.5 / 234.5") << "C.UTF-8"
+                                      << "1234.5"
+                                      << "234.5";
+    QTest::newRow("de_DE -3 / 3") << "de_DE.UTF-8"
+                                  << "-3"
+                                  << "3";
+    QTest::newRow("C -3 / 3") << "C.UTF-8"
+                              << "-3"
+                              << "3";
+    QTest::newRow("C long negative / positive") << "C.UTF-8"
+                                                << "-1234567.5"
+                                                << "1234567.5";
+}
+
+void TestE2eRangeRuler::readingsThatDifferShowDifferently()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Session s;
+    START_SESSION(s, false, {}, locale);
+    const QImage a = s.enter(kUpperBox, kUpperBoxRect, first);
+    const QImage b = s.enter(kUpperBox, kUpperBoxRect, second);
+    QVERIFY(!a.isNull() && !b.isNull());
+    QVERIFY2(a != b, qPrintable(first + QStringLiteral(" and ") + second + QStringLiteral(" show alike")));
+    // Typed again, the first shows as before: the difference is the value's.
+    QCOMPARE(s.enter(kUpperBox, kUpperBoxRect, first), a);
+    QVERIFY(s.app->isRunning());
+}
+
+void TestE2eRangeRuler::hoverShowsWholeValue()
+{
+    QFETCH(bool, windowManager);
+    Session s;
+    START_SESSION(s, windowManager, {}, QStringLiteral("en_US.UTF-8"));
+    QVERIFY(!s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("1234567.5")).isNull());
+    QVERIFY(!s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("5")).isNull());
+    s.clickAt(kPanel7Face);
+    // Each box, the disabled Middle box too, brings up a tooltip as the
+    // pointer rests on it; the whole of "$1,234,567.50" takes a wider one
+    // than "$0.00" and "$5.00".
+    QList<int> widths;
+    for (QPoint box : {kMiddleBox, kLowerBox, kUpperBox}) {
+        s.server->movePointer(s.at(kPanel7Face));
+        QVERIFY(waitUntil([&] { return s.otherWindows().isEmpty(); }));
+        s.server->movePointer(s.at(box));
+        s.server->movePointer(s.at(box + QPoint(1, 0)));
+        QVERIFY2(waitUntil([&] { return !s.otherWindows().isEmpty(); }), qPrintable(where(box)));
+        const QRect tip = s.server->geometry(s.otherWindows().first());
+        QVERIFY2(qAbs(tip.top() - s.at(box).y()) < 60, qPrintable(where(tip.topLeft())));
+        widths << tip.width();
+    }
+    const int shortTips = std::max(widths[0], widths[1]);
+    QVERIFY2(waitUntil([&] {
+                 const QList<XWindow> tips = s.otherWindows();
+                 return !tips.isEmpty() && s.server->geometry(tips.first()).width() > shortTips + 20;
+             }),
+             qPrintable(QStringLiteral("tooltip widths %1 %2 %3").arg(widths[0]).arg(widths[1]).arg(widths[2])));
+}
+
+void TestE2eRangeRuler::overflowArrowClickGivesOneBox()
+{
+    Session s;
+    START_SESSION(s, false);
+    // "1e" does not read, so the key filter takes the "e" only between digits.
+    const QImage shown1400 = s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("1400"));
+    QVERIFY(!shown1400.isNull());
+    s.clickAt(kUpperBox);
+    QVERIFY(waitUntil([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); })); // being edited
+    const QImage editing1400 = s.grab(kUpperBoxRect);
+    s.server->tapKey(XK_Home);
+    s.server->tapKey(XK_Right);
+    s.server->typeText(QStringLiteral("e"));
+    QVERIFY(waitUntil([&] { return inkedColumns(s.textOf(kUpperBoxRect)) > inkedColumns(inkMap(editing1400)); }));
+    s.server->tapKey(XK_Tab);
+    QVERIFY(waitUntil([&] {
+        const QImage now = s.grab(kUpperBoxRect);
+        return now != shown1400 && showsCrispValue(now) && showsValueRightAligned(inkMap(now));
+    }));
+    QVERIFY(!s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("100")).isNull());
+    VERIFY_OUTLINE(s, 189, 0, 189);
+    // One ordinary click, the button held a little while.
+    s.server->movePointer(s.at({kMiddleBarX, kDownArrowY}));
+    s.server->pressButton();
+    settle(150);
+    s.server->releaseButton();
+    QVERIFY(waitUntil([&] { return s.otherWindows().size() == 1; }));
+    const XWindow box = s.otherWindows().first();
+    // Kept open a second: nothing more opens, the line stays one row down.
+    settle(1000);
+    QCOMPARE(s.otherWindows().size(), 1);
+    VERIFY_OUTLINE(s, 189, 1, 189);
+    s.server->tapKey(XK_Return);
+    QVERIFY(waitUntil([&] { return !s.otherWindows().contains(box); }));
+    settle(800);
+    QVERIFY(s.otherWindows().isEmpty());
+    VERIFY_OUTLINE(s, 189, 1, 189);
 }
 
 void TestE2eRangeRuler::swatchesColourAllThreeLines()

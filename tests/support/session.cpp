@@ -21,6 +21,8 @@ QString ToolSession::start(const SessionOptions &options)
             return QStringLiteral("the window beneath did not show");
     }
     app = std::make_unique<App>(*server, m_program);
+    for (const QString &entry : environment)
+        app->setEnv(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     if (!app->start())
         return app->errorString();
     window = app->waitForWindow(kWindowTimeoutMs);

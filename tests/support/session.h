@@ -42,6 +42,7 @@ public:
     std::unique_ptr<App> app;
     std::unique_ptr<WindowBeneath> beneath;
     XWindow window = 0;
+    QStringList environment; // "NAME=value" entries for the program, set before start()
 
 private:
     QString m_program;
