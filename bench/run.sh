@@ -19,7 +19,7 @@ cd "$root"
 if [[ "${1:-}" != --no-build ]]; then
   cmake --preset release -DOVERLAY_BUILD_BENCH=ON
   cmake --build --preset release --parallel "${BENCH_JOBS:-2}" \
-    --target bench_outline bench_startup bench_latency
+    --target bench_outline bench_startup bench_latency bench_shaperefresh
 fi
 
 bin="$root/build/release/bench"
@@ -38,6 +38,7 @@ run() {
 # Outline rebuilds first, on a quiet machine; start-up last, since its
 # figures depend on the page cache the others warm.
 run bench_outline
+run bench_shaperefresh
 run bench_latency "${LATENCY_ROUNDS:-15}"
 run bench_startup "${STARTUP_ROUNDS:-10}"
 

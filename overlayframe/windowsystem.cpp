@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPolygon>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,154 @@ bool desktopListNames(const QString &desktops, QLatin1String name)
     const QStringList names = desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return std::any_of(names.begin(), names.end(),
                        [name](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+xcb_connection_t *xcbConnection()
+{
+    if (!onXcb())
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The X window manager's own name (_NET_SUPPORTING_WM_CHECK), empty if none.
+QString windowManagerName(xcb_connection_t *c)
+{
+    const auto property = [c](xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+        xcb_get_property_reply_t *reply
+            = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 256), nullptr);
+        QByteArray value;
+        if (reply && reply->format != 0)
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const QByteArray check = property(root, internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t wm = 0;
+    std::memcpy(&wm, check.constData(), sizeof wm);
+    return QString::fromUtf8(property(wm, internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING")));
+}
+
+// Whether repaints need the shape refreshed: under mutter on an Xwayland that
+// does not pass the X input shape on to the compositor (before 23.1, which
+// also brought the XWAYLAND extension). Xwayland names its outputs XWAYLAND0,
+// XWAYLAND1, ... Asked once per process.
+bool needsShapeRefresh()
+{
+    static const bool answer = [] {
+        xcb_connection_t *c = xcbConnection();
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        const bool xwayland = std::any_of(screens.cbegin(), screens.cend(), [](const QScreen *s) {
+            return s->name().startsWith(QLatin1String("XWAYLAND"));
+        });
+        if (!c || !xwayland)
+            return false;
+        constexpr char kExtension[] = "XWAYLAND";
+        xcb_query_extension_reply_t *ext = xcb_query_extension_reply(
+            c, xcb_query_extension(c, std::uint16_t(std::strlen(kExtension)), kExtension), nullptr);
+        const bool newXwayland = ext && ext->present;
+        std::free(ext);
+        const QString wm = windowManagerName(c);
+        const bool mutter = wm.contains(QLatin1String("Mutter")) || wm == QLatin1String("GNOME Shell");
+        return mutter && !newXwayland;
+    }();
+    return answer;
+}
+
+// Refreshes the shape after each repaint of the window. Qt repaints a
+// top-level widget on an update request to the widget or its window, and at
+// once on an expose of its window; the refresh is queued behind that event,
+// so it goes out after the repaint's pixels. Xwayland holds a commit back
+// while it waits for mutter's frame, so a repaint that follows another
+// closely can be committed later still: one more refresh once the repaints
+// have stopped for a moment covers that commit too. Measured under mutter 43
+// with Xwayland 22, this order kept more windows open to clicks than a
+// refresh before the repaint, with or without waiting for Xwayland's reply.
+class ShapeRefresher final : public QObject
+{
+public:
+    // Found by name: without Q_OBJECT, findChild<ShapeRefresher *> would
+    // match any child.
+    static inline const QString kName = QStringLiteral("overlay-shape-refresher");
+
+    explicit ShapeRefresher(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(kName);
+        m_afterPause.setSingleShot(true);
+        m_afterPause.setInterval(kPause);
+        connect(&m_afterPause, &QTimer::timeout, this, [this] { refreshShapeForCompositor(m_window); });
+        window->installEventFilter(this);
+        watchHandle();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::UpdateRequest:
+        case QEvent::Expose:
+            if (!m_queued) {
+                m_queued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_queued = false;
+                        refreshShapeForCompositor(m_window);
+                    },
+                    Qt::QueuedConnection);
+            }
+            m_afterPause.start();
+            break;
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            // A window recreated (a flag change while hidden) has a new handle.
+            watchHandle();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Longer than a few of the compositor's frames.
+    static constexpr std::chrono::milliseconds kPause{100};
+
+    void watchHandle()
+    {
+        // Installing an installed filter again only moves it to the front.
+        if (QWindow *handle = m_window->windowHandle())
+            handle->installEventFilter(this);
+    }
+
+    QWidget *m_window;
+    QTimer m_afterPause;
+    bool m_queued = false;
+};
+
+// Whether refreshShapeForCompositor left the X input shape at the outline.
+constexpr const char *kInputIsOutline = "overlayInputShapeIsOutline";
+
+void refreshShapeAfterRepaints(QWidget *window)
+{
+    if (!needsShapeRefresh() || window->findChild<QObject *>(ShapeRefresher::kName, Qt::FindDirectChildrenOnly))
+        return;
+    new ShapeRefresher(window);
 }
 
 } // namespace
@@ -140,10 +290,8 @@ QRegion regionFromPolygon(std::span<const Point> vertices)
 
 void flush()
 {
-    if (!onXcb())
-        return;
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        xcb_flush(x11->connection());
+    if (xcb_connection_t *c = xcbConnection())
+        xcb_flush(c);
 }
 
 namespace {
@@ -239,6 +387,35 @@ void setWindowRegion(QWidget *window, const QRegion &region)
     // Outside the handling of an X input event the request can wait in Qt's
     // buffer until some other event arrives, leaving the old shape on screen.
     flush();
+    window->setProperty(kInputIsOutline, true);
+    refreshShapeAfterRepaints(window);
+}
+
+void refreshShapeForCompositor(QWidget *window)
+{
+    xcb_connection_t *c = xcbConnection();
+    const QWindow *handle = window->windowHandle();
+    const QRegion shape = window->mask();
+    // The mask is in device pixels only at ratio 1, which the tools keep.
+    if (!c || !handle || !handle->handle() || shape.isEmpty() || handle->devicePixelRatio() != 1.0)
+        return;
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    // Either input shape gives the same clickable area, as the server takes
+    // clicks only inside the bounding shape too; what counts is the change.
+    const bool toOutline = !window->property(kInputIsOutline).toBool();
+    if (toOutline) {
+        std::vector<xcb_rectangle_t> rects;
+        rects.reserve(std::size_t(shape.rectCount()));
+        for (const QRect &r : shape)
+            rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                             static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             static_cast<std::uint32_t>(rects.size()), rects.data());
+    } else {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    }
+    window->setProperty(kInputIsOutline, toOutline);
+    xcb_flush(c);
 }
 
 Point cursorPos()

@@ -70,8 +70,21 @@ QRegion regionFromPolygon(std::span<const Point> vertices);
 
 // Sets the window's visible and clickable shape and makes sure it reaches the
 // server now, not at the next X event. On Wayland the shape becomes the
-// surface's input region: clicks elsewhere go to the window beneath.
+// surface's input region: clicks elsewhere go to the window beneath. Where
+// the compositor needs it, the shape is also refreshed after each repaint
+// (refreshShapeForCompositor).
 void setWindowRegion(QWidget *window, const QRegion &region);
+
+// mutter (43) resets an Xwayland window's clickable area to the whole window
+// on every commit of its surface, and puts the X shapes back only with a
+// commit that follows a change of them; the same shape sent again does not
+// count, and Xwayland before 23.1 does not pass the X input shape on. So, on
+// such a session, after each repaint (and once more when repaints pause) the
+// X input shape, otherwise the outline, is switched to none or back: one
+// SHAPE request, flushed, no reply awaited. Both give the same clickable area
+// (the server also clips input to the bounding shape); what counts is the
+// change, which makes mutter put the shape back.
+void refreshShapeForCompositor(QWidget *window);
 
 // Puts the pointer at a screen point and judges from where it went whether
 // the server refused (judgePointerMove).

@@ -1,0 +1,235 @@
+// guideline on Xwayland inside a headless mutter, above a Wayland-native
+// window that fills the output, driven only through mutter's own input path.
+// mutter decides per commit of the window's surface whether the X shape
+// still limits where it takes clicks, so one window proves little: many
+// fresh windows are tried, each at show and after each kind of repaint.
+
+#include "mutterharness.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWindows = 20;
+
+// Places in guideline's window (its layout: a 41x77 strip on the left, the
+// one-pixel line along the top to the right of it).
+constexpr QPoint kSeeThrough{300, 40};  // inside the window, outside its outline
+constexpr QPoint kStripSurface{20, 70}; // bare strip picture: drags the window
+constexpr QPoint kRedSwatch{26, 8};     // Panel2
+constexpr QPoint kClose{28, 39};        // BitBtn7
+constexpr QPoint kWeightButton{19, 54}; // SpeedButton3
+constexpr QPoint kLinePixel{300, 0};
+constexpr QPoint kSecondLineRow{300, 1}; // in the outline once the line is two rows high
+constexpr QPoint kDragBy{40, 30};
+// Off every tool window: a press here always reaches the underlay.
+constexpr QPoint kProbe{10, 10};
+
+constexpr unsigned int kRed = 0xff0000;
+
+struct WindowResult {
+    bool atShow = false;
+    bool stripClick = false; // the swatch and weight buttons took effect
+    bool afterColour = false;
+    bool afterWeight = false;
+    bool afterExpose = false;
+    bool drag = false;
+    bool closed = false;
+    bool repaintedBeforeShowCheck = false;
+    QString note; // what stopped the run of this window early
+};
+
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("pass") : QStringLiteral("FAIL");
+}
+
+} // namespace
+
+class TestMutterXwayland : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void seeThroughAtShowAndAfterRepaints();
+
+private:
+    // Moves the pointer onto the tool's strip until Xwayland reports it
+    // there: mutter now shows the window and routes the pointer to it.
+    bool waitUntilPointerReaches(wl::XWindow window, QPoint windowPos);
+    std::optional<bool> seeThroughPasses(wl::XWindow window);
+    WindowResult runOneWindow();
+
+    std::unique_ptr<wl::MutterSession> m_session;
+};
+
+void TestMutterXwayland::initTestCase()
+{
+    m_session = std::make_unique<wl::MutterSession>();
+    const QString error = m_session->start(QStringLiteral(UNDERLAY_PATH));
+    if (error.startsWith(QLatin1String("skip:")))
+        QSKIP(qPrintable(error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestMutterXwayland::cleanupTestCase()
+{
+    m_session.reset();
+}
+
+bool TestMutterXwayland::waitUntilPointerReaches(wl::XWindow window, QPoint windowPos)
+{
+    // Xwayland keeps the last place it saw the pointer; only a place it did
+    // not hold before proves that mutter routed this motion to it.
+    int step = 0;
+    return wl::waitUntil([&] {
+        const QPoint before = m_session->xPointer().first;
+        QPoint target;
+        do
+            target = m_session->geometry(window).topLeft() + windowPos + QPoint(step++ % 4, 0);
+        while (target == before);
+        if (!m_session->movePointer(target))
+            return false;
+        return wl::waitUntil([&] { return m_session->xPointer().first == target; }, 200);
+    });
+}
+
+std::optional<bool> TestMutterXwayland::seeThroughPasses(wl::XWindow window)
+{
+    const QRect rect = m_session->geometry(window);
+    if (rect.contains(kProbe))
+        return std::nullopt;
+    return m_session->clickReachesUnderlay(rect.topLeft() + kSeeThrough, kProbe);
+}
+
+WindowResult TestMutterXwayland::runOneWindow()
+{
+    WindowResult r;
+    QProcess tool;
+    tool.setProcessEnvironment(m_session->x11Environment());
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(GUIDELINE_PATH), {});
+    if (!tool.waitForStarted(10000)) {
+        r.note = QStringLiteral("did not start");
+        return r;
+    }
+    const auto stopEarly = [&](const QString &why) {
+        r.note = why;
+        tool.kill();
+        tool.waitForFinished(5000);
+        return r;
+    };
+
+    wl::XWindow window = 0;
+    if (!wl::waitUntil([&] {
+            window = m_session->windowOfPid(tool.processId());
+            return window && m_session->isBoundingShaped(window) && m_session->isManaged(window);
+        }))
+        return stopEarly(QStringLiteral("no managed shaped window"));
+    m_session->watchDamage(window);
+    // A click that reaches the underlay raises it; keep the tool above it,
+    // as a user would from the desktop's window menu.
+    m_session->setKeepAbove(window);
+    if (!wl::waitUntil([&] { return m_session->netWmState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")); }))
+        return stopEarly(QStringLiteral("mutter did not keep the window above"));
+    if (!waitUntilPointerReaches(window, kStripSurface))
+        return stopEarly(QStringLiteral("mutter never routed the pointer to the window"));
+
+    const std::optional<bool> atShow = seeThroughPasses(window);
+    if (!atShow)
+        return stopEarly(QStringLiteral("the probe click did not reach the underlay"));
+    r.atShow = *atShow;
+    r.repaintedBeforeShowCheck = m_session->damaged();
+
+    const QPoint origin = m_session->geometry(window).topLeft();
+    struct Repaint {
+        const char *name;
+        std::function<void()> act;
+        std::function<bool()> done;
+        bool *result;
+    };
+    const Repaint repaints[] = {
+        {"colour change", [&] { m_session->click(origin + kRedSwatch); },
+         [&] { return m_session->pixel(window, kLinePixel) == kRed; }, &r.afterColour},
+        {"weight step", [&] { m_session->click(origin + kWeightButton); },
+         [&] { return m_session->boundingShape(window).contains(kSecondLineRow); }, &r.afterWeight},
+        {"expose", [&] { m_session->expose(window); }, [] { return true; }, &r.afterExpose},
+    };
+    for (const Repaint &repaint : repaints) {
+        m_session->clearDamage();
+        repaint.act();
+        if (!m_session->waitForDamage() || !wl::waitUntil(repaint.done))
+            return stopEarly(QStringLiteral("no repaint after the %1").arg(QLatin1String(repaint.name)));
+        const std::optional<bool> passes = seeThroughPasses(window);
+        if (!passes)
+            return stopEarly(QStringLiteral("the probe click did not reach the underlay"));
+        *repaint.result = *passes;
+    }
+    // Both buttons sit on the strip: their effects prove strip clicks reach
+    // the tool.
+    r.stripClick = true;
+
+    // The drag: press on the bare strip, move, release; the window follows.
+    m_session->movePointer(origin + kStripSurface);
+    m_session->pressButton();
+    for (int step = 1; step <= 5; ++step)
+        m_session->movePointer(origin + kStripSurface + kDragBy * step / 5);
+    m_session->releaseButton();
+    r.drag = wl::waitUntil([&] { return m_session->geometry(window).topLeft() == origin + kDragBy; });
+
+    if (!waitUntilPointerReaches(window, kClose))
+        return stopEarly(QStringLiteral("the pointer did not reach the moved window"));
+    m_session->pressButton();
+    m_session->releaseButton();
+    r.closed = tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!r.closed)
+        return stopEarly(QStringLiteral("the close button did not end the program"));
+    return r;
+}
+
+void TestMutterXwayland::seeThroughAtShowAndAfterRepaints()
+{
+    QList<WindowResult> results;
+    for (int i = 0; i < kWindows; ++i)
+        results.append(runOneWindow());
+
+    const auto count = [&](bool WindowResult::*field) {
+        return std::count_if(results.cbegin(), results.cend(), [&](const WindowResult &r) { return r.*field; });
+    };
+    const QString summary
+        = QStringLiteral("windows %1: see-through click reaches the underlay at show %2, after a colour change %3, "
+                         "after a weight step %4, after an expose %5; strip clicks %6, drags %7, closes %8; windows "
+                         "that repainted before the check at show %9")
+              .arg(kWindows)
+              .arg(count(&WindowResult::atShow))
+              .arg(count(&WindowResult::afterColour))
+              .arg(count(&WindowResult::afterWeight))
+              .arg(count(&WindowResult::afterExpose))
+              .arg(count(&WindowResult::stripClick))
+              .arg(count(&WindowResult::drag))
+              .arg(count(&WindowResult::closed))
+              .arg(count(&WindowResult::repaintedBeforeShowCheck));
+    qInfo("%s", qPrintable(summary));
+
+    QStringList failures;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const WindowResult &r = results[i];
+        if (r.atShow && r.stripClick && r.afterColour && r.afterWeight && r.afterExpose && r.drag && r.closed)
+            continue;
+        failures.append(QStringLiteral("window %1: at show %2, strip click %3, after colour %4, after weight %5, "
+                                       "after expose %6, drag %7, close %8%9")
+                            .arg(i + 1)
+                            .arg(yesNo(r.atShow), yesNo(r.stripClick), yesNo(r.afterColour), yesNo(r.afterWeight),
+                                 yesNo(r.afterExpose), yesNo(r.drag), yesNo(r.closed),
+                                 r.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.note)));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(summary + QLatin1Char('\n') + failures.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestMutterXwayland)
+#include "tst_mutter_xwayland.moc"
