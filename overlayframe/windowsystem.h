@@ -71,7 +71,12 @@ QRegion regionFromPolygon(std::span<const Point> vertices);
 // Sets the window's visible and clickable shape and makes sure it reaches the
 // server now, not at the next X event. On Wayland the shape becomes the
 // surface's input region: clicks elsewhere go to the window beneath.
+// An empty region leaves no pixel of the window drawn or clickable.
 void setWindowRegion(QWidget *window, const QRegion &region);
+
+// The mask that stands for a region on the window: the region itself, or for
+// an empty region one that lies wholly outside the window.
+QRegion maskFor(const QRegion &region);
 
 // Puts the pointer at a screen point and judges from where it went whether
 // the server refused (judgePointerMove).

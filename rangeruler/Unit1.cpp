@@ -108,7 +108,7 @@ TForm1::TForm1(QWidget *parent)
     for (auto *box : {CurrencyEdit1, CurrencyEdit3})
         connect(box, &rangeruler::CurrencyEdit::invalidText, this, [](const QString &m) { overlay::showError(m); });
 
-    FormCreate();
+    overlay::runCreationHandler([this] { FormCreate(); });
 }
 
 void TForm1::FormCreate()
