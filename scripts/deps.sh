@@ -11,7 +11,8 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-
 test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-utils
            appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr
            xfwm4 metacity kwin-x11 i3-wm dbus-daemon
-           kwin-wayland plasma-wayland-protocols libwayland-dev qt6-wayland dbus)
+           kwin-wayland plasma-wayland-protocols libwayland-dev qt6-wayland dbus
+           clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then
