@@ -123,6 +123,7 @@ void soak(const SoakTool &tool)
     static_cast<void>(QTest::qWaitFor([&] { return server.boundingShape(window) == atStart; }, kTimeoutMs));
 
     std::vector<double> perReportNs;
+    std::vector<long> rssByTenth; // whether any growth levels off or goes on
     long rssAfterFirst = 0;
     std::map<std::string, int> resAfterFirst;
     bool isAway = false; // the state the last report left
@@ -139,6 +140,8 @@ void soak(const SoakTool &tool)
             std::exit(1);
         }
         perReportNs.push_back(bench::nsSince(start) / kBatchSize);
+        if ((b + 1) % (kBatches / 10) == 0)
+            rssByTenth.push_back(rssKiB(app.pid()));
         if (b == 0) {
             rssAfterFirst = rssKiB(app.pid());
             resAfterFirst = xResources(server.display(), window);
@@ -153,6 +156,10 @@ void soak(const SoakTool &tool)
     const std::string bench = std::string("soak ") + tool.name;
     std::printf("%s: %d reports; RSS %ld KiB after the first batch, %ld KiB at the end\n", tool.name,
                 kBatches * kBatchSize, rssAfterFirst, rssEnd);
+    std::string series;
+    for (long kib : rssByTenth)
+        series += " " + std::to_string(kib);
+    std::printf("%s: RSS KiB after each tenth:%s\n", tool.name, series.c_str());
     std::printf("%s: X resources after the first batch: %s\n", tool.name, describe(resAfterFirst).c_str());
     std::printf("%s: X resources at the end:             %s\n", tool.name, describe(resEnd).c_str());
     std::printf("%s: per report %s (first tenth), %s (last tenth)\n", tool.name, bench::formatNs(first).c_str(),
