@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "application.h"
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -43,7 +45,7 @@ TForm1::TForm1(QWidget *parent)
 
     attachStrip(strip);
 
-    FormCreate();
+    overlay::runCreationHandler([this] { FormCreate(); });
 }
 
 void TForm1::FormCreate()

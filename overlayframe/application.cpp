@@ -117,16 +117,22 @@ ToolApplication::ToolApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 { }
 
-bool ToolApplication::notify(QObject *receiver, QEvent *event)
+void reportErrors(const std::function<void()> &handler)
 {
     try {
-        return QApplication::notify(receiver, event);
+        handler();
     } catch (const std::exception &e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         showError(QStringLiteral("Unexpected error"));
     }
-    return false;
+}
+
+bool ToolApplication::notify(QObject *receiver, QEvent *event)
+{
+    bool handled = false;
+    reportErrors([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 int runTool(int &argc, char **argv, const ToolProgram &program)

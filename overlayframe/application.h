@@ -22,6 +22,17 @@ QString applicationTitle(const QString &programPath);
 // under way reaches no control at all (it only led to the error).
 void showError(const QString &message, bool abortPress = false);
 
+// Runs `handler`; an error that escapes it is shown in the error box, and the
+// caller goes on with whatever state the handler had reached.
+void reportErrors(const std::function<void()> &handler);
+
+// Runs a window's creation handler as an event handler runs: an error it
+// raises is shown, and the window is built and shown as far as it got.
+inline void runCreationHandler(const std::function<void()> &handler)
+{
+    reportErrors(handler);
+}
+
 // Errors that escape an event handler are shown, and the program goes on
 // with the next event.
 class ToolApplication : public QApplication

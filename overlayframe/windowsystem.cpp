@@ -368,8 +368,17 @@ private:
 
 } // namespace
 
-void setWindowRegion(QWidget *window, const QRegion &region)
+QRegion maskFor(const QRegion &region)
 {
+    // Qt takes an empty mask for no mask at all, which would show the whole
+    // window. One pixel just outside the window is a shape that covers none
+    // of it: nothing drawn, nothing clickable.
+    return region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
+}
+
+void setWindowRegion(QWidget *window, const QRegion &outline)
+{
+    const QRegion region = maskFor(outline);
     InputShapeKeeper::attachTo(window);
     const QRegion before = window->mask();
     // On X11 the mask becomes the window's shape; on Wayland Qt makes it the

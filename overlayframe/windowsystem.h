@@ -70,7 +70,8 @@ QRegion regionFromPolygon(std::span<const Point> vertices);
 
 // Sets the window's visible and clickable shape and makes sure it reaches the
 // server now, not at the next X event. On Wayland the shape becomes the
-// surface's input region: clicks elsewhere go to the window beneath. Where
+// surface's input region: clicks elsewhere go to the window beneath.
+// An empty region leaves no pixel of the window drawn or clickable. Where
 // the compositor needs it, the shape is also refreshed after each repaint
 // (refreshShapeForCompositor).
 void setWindowRegion(QWidget *window, const QRegion &region);
@@ -85,6 +86,10 @@ void setWindowRegion(QWidget *window, const QRegion &region);
 // (the server also clips input to the bounding shape); what counts is the
 // change, which makes mutter put the shape back.
 void refreshShapeForCompositor(QWidget *window);
+
+// The mask that stands for a region on the window: the region itself, or for
+// an empty region one that lies wholly outside the window.
+QRegion maskFor(const QRegion &region);
 
 // Puts the pointer at a screen point and judges from where it went whether
 // the server refused (judgePointerMove).

@@ -110,7 +110,7 @@ TForm1::TForm1(QWidget *parent)
         connect(box, &rangeruler::CurrencyEdit::invalidText, this,
                 [](const QString &m) { overlay::showError(m, true); });
 
-    FormCreate();
+    overlay::runCreationHandler([this] { FormCreate(); });
 }
 
 void TForm1::FormCreate()

@@ -110,7 +110,7 @@ TForm1::TForm1(QWidget *parent)
     attachStrip(strip);
     attachDragSource(Image25);
 
-    FormCreate();
+    overlay::runCreationHandler([this] { FormCreate(); });
 }
 
 void TForm1::FormCreate()

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void nudgeIntoDeadZoneIsNoRefusal();
     void refusedNudgeIsReported_data() { addWindowManagerRows(); }
     void refusedNudgeIsReported();
+    void emptyOutlineShowsAndTakesNothing_data() { addWindowManagerRows(); }
+    void emptyOutlineShowsAndTakesNothing();
 };
 
 void TestE2eFaults::destroyedWindowEndsProgram_data()
@@ -218,6 +220,30 @@ void TestE2eFaults::refusedNudgeIsReported()
     QVERIFY(QTest::qWaitFor([&] { return s.shape() != outline; }));
     QCOMPARE(s.origin(), kSlopeStart);
     QVERIFY(s.app->isRunning());
+}
+
+void TestE2eFaults::emptyOutlineShowsAndTakesNothing()
+{
+    QFETCH(bool, windowManager);
+    constexpr QRgb kBeneath = 0xff20c040;
+    const QRect rect(100, 100, 200, 100);
+    ToolSession s(QStringLiteral(EMPTYOUTLINE_PATH));
+    SessionOptions options;
+    options.windowManager = windowManager;
+    options.beneath = rect.adjusted(-20, -20, 20, 20);
+    options.beneathColour = kBeneath;
+    START_SESSION(s, options);
+    QCOMPARE(s.server->geometry(s.window), rect);
+
+    // A shape with no pixel in the window.
+    QVERIFY(s.server->isBoundingShaped(s.window));
+    QVERIFY((s.shape() & QRegion(0, 0, rect.width(), rect.height())).isEmpty());
+    // What shows there is the window beneath, and a click there reaches it.
+    QTRY_COMPARE(s.server->pixel(rect.center()), kBeneath);
+    const int before = static_cast<int>(s.beneath->presses().size());
+    s.server->click(rect.center());
+    QVERIFY(QTest::qWaitFor([&] { return s.beneath->presses().size() > before; }));
+    QCOMPARE(s.beneath->presses().last().rootPos, rect.center());
 }
 
 QTEST_GUILESS_MAIN(TestE2eFaults)
