@@ -207,23 +207,23 @@ struct Session : ToolSession {
         clickAt(box);
         // Keys reach the box once it has the focus and shows its editable
         // text, drawn smoothed (or nothing, for 0).
-        if (!waitUntil([&] { return !showsCrispValue(grab(boxRect)); }))
+        if (!QTest::qWaitFor([&] { return !showsCrispValue(grab(boxRect)); }))
             return {};
         server->tapKey(XK_End);
         for (int i = 0; i < 16; ++i)
             server->tapKey(XK_BackSpace);
-        if (!waitUntil([&] { return inkedColumns(textOf(boxRect)) <= 1; })) // a caret at most
+        if (!QTest::qWaitFor([&] { return inkedColumns(textOf(boxRect)) <= 1; })) // a caret at most
             return {};
         server->typeText(text);
-        if (!waitUntil([&] { return inkedColumns(textOf(boxRect)) >= text.size(); }))
+        if (!QTest::qWaitFor([&] { return inkedColumns(textOf(boxRect)) >= text.size(); }))
             return {};
         server->tapKey(XK_Tab);
         QImage shown;
-        waitUntil([&] {
+        const bool settled = QTest::qWaitFor([&] {
             shown = grab(boxRect);
             return shown != before && showsCrispValue(shown) && showsValueRightAligned(inkMap(shown));
         });
-        return shown;
+        return settled ? shown : QImage();
     }
 
     // The tool's windows other than its main one: a tooltip when it shows.
@@ -372,7 +372,7 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     // With no window manager nothing can activate the window before a click:
     // the bars take their narrow form as it shows. A window manager
     // activates it.
-    QVERIFY(waitUntil([&] { return s.narrowBarsShown(); }));
+    QVERIFY(QTest::qWaitFor([&] { return s.narrowBarsShown(); }));
     QVERIFY(s.activate());
     const QPoint top = s.origin();
 
@@ -591,9 +591,12 @@ void TestE2eRangeRuler::readingsThatDifferShowDifferently()
     const QImage a = s.enter(kUpperBox, kUpperBoxRect, first);
     const QImage b = s.enter(kUpperBox, kUpperBoxRect, second);
     QVERIFY(!a.isNull() && !b.isNull());
-    QVERIFY2(a != b, qPrintable(first + QStringLiteral(" and ") + second + QStringLiteral(" show alike")));
+    QVERIFY2(!sameText(inkMap(a), inkMap(b)),
+             qPrintable(first + QStringLiteral(" and ") + second + QStringLiteral(" show alike")));
     // Typed again, the first shows as before: the difference is the value's.
-    QCOMPARE(s.enter(kUpperBox, kUpperBoxRect, first), a);
+    const QImage again = s.enter(kUpperBox, kUpperBoxRect, first);
+    QVERIFY(!again.isNull());
+    QVERIFY(sameText(inkMap(again), inkMap(a)));
     QVERIFY(s.app->isRunning());
 }
 
@@ -611,16 +614,16 @@ void TestE2eRangeRuler::hoverShowsWholeValue()
     QList<int> widths;
     for (QPoint box : {kMiddleBox, kLowerBox, kUpperBox}) {
         s.server->movePointer(s.at(kPanel7Face));
-        QVERIFY(waitUntil([&] { return s.otherWindows().isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return s.otherWindows().isEmpty(); }));
         s.server->movePointer(s.at(box));
         s.server->movePointer(s.at(box + QPoint(1, 0)));
-        QVERIFY2(waitUntil([&] { return !s.otherWindows().isEmpty(); }), qPrintable(where(box)));
+        QVERIFY2(QTest::qWaitFor([&] { return !s.otherWindows().isEmpty(); }), qPrintable(where(box)));
         const QRect tip = s.server->geometry(s.otherWindows().first());
         QVERIFY2(qAbs(tip.top() - s.at(box).y()) < 60, qPrintable(where(tip.topLeft())));
         widths << tip.width();
     }
     const int shortTips = std::max(widths[0], widths[1]);
-    QVERIFY2(waitUntil([&] {
+    QVERIFY2(QTest::qWaitFor([&] {
                  const QList<XWindow> tips = s.otherWindows();
                  return !tips.isEmpty() && s.server->geometry(tips.first()).width() > shortTips + 20;
              }),
@@ -635,14 +638,14 @@ void TestE2eRangeRuler::overflowArrowClickGivesOneBox()
     const QImage shown1400 = s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("1400"));
     QVERIFY(!shown1400.isNull());
     s.clickAt(kUpperBox);
-    QVERIFY(waitUntil([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); })); // being edited
+    QVERIFY(QTest::qWaitFor([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); })); // being edited
     const QImage editing1400 = s.grab(kUpperBoxRect);
     s.server->tapKey(XK_Home);
     s.server->tapKey(XK_Right);
     s.server->typeText(QStringLiteral("e"));
-    QVERIFY(waitUntil([&] { return inkedColumns(s.textOf(kUpperBoxRect)) > inkedColumns(inkMap(editing1400)); }));
+    QVERIFY(QTest::qWaitFor([&] { return inkedColumns(s.textOf(kUpperBoxRect)) > inkedColumns(inkMap(editing1400)); }));
     s.server->tapKey(XK_Tab);
-    QVERIFY(waitUntil([&] {
+    QVERIFY(QTest::qWaitFor([&] {
         const QImage now = s.grab(kUpperBoxRect);
         return now != shown1400 && showsCrispValue(now) && showsValueRightAligned(inkMap(now));
     }));
@@ -651,17 +654,17 @@ void TestE2eRangeRuler::overflowArrowClickGivesOneBox()
     // One ordinary click, the button held a little while.
     s.server->movePointer(s.at({kMiddleBarX, kDownArrowY}));
     s.server->pressButton();
-    settle(150);
+    QTest::qWait(150);
     s.server->releaseButton();
-    QVERIFY(waitUntil([&] { return s.otherWindows().size() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return s.otherWindows().size() == 1; }));
     const XWindow box = s.otherWindows().first();
     // Kept open a second: nothing more opens, the line stays one row down.
-    settle(1000);
+    QTest::qWait(1000);
     QCOMPARE(s.otherWindows().size(), 1);
     VERIFY_OUTLINE(s, 189, 1, 189);
     s.server->tapKey(XK_Return);
-    QVERIFY(waitUntil([&] { return !s.otherWindows().contains(box); }));
-    settle(800);
+    QVERIFY(QTest::qWaitFor([&] { return !s.otherWindows().contains(box); }));
+    QTest::qWait(800);
     QVERIFY(s.otherWindows().isEmpty());
     VERIFY_OUTLINE(s, 189, 1, 189);
 }
