@@ -32,18 +32,10 @@ TForm1::TForm1(QWidget *parent)
         = place(new overlay::SpeedButton(Panel1, QStringLiteral("Line 1")), "SpeedButton3", kLayout.speedButton3);
     connect(SpeedButton3, &QAbstractButton::clicked, this, &TForm1::SpeedButton3Click);
 
-    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kLayout.strip);
-    BitBtn3 = strip.nudgeUp;
-    BitBtn4 = strip.nudgeDown;
-    BitBtn6 = strip.stayOnTop;
-    BitBtn7 = strip.close;
-    Panel2 = strip.redSwatch;
-    Panel3 = strip.blueSwatch;
+    makeStrip(Panel1, kLayout.strip);
 
     Panel13 = place(new overlay::Panel(this, QColor(kLayout.lineColour), overlay::Panel::Bevel::None), "Panel13",
                     kLayout.panel13);
-
-    attachStrip(strip);
 
     overlay::runCreationHandler([this] { FormCreate(); });
 }

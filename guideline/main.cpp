@@ -4,7 +4,9 @@
 
 int main(int argc, char *argv[])
 {
-    return overlay::runTool(
-        argc, argv,
-        {overlay::art::Tool::GuideLine, QStringLiteral("org.overlaytools.guideline"), true, [] { return new TForm1; }});
+    return overlay::runTool(argc, argv,
+                            {.tool = overlay::art::Tool::GuideLine,
+                             .desktopId = QStringLiteral("org.overlaytools.guideline"),
+                             .centreOnFirstShow = true,
+                             .createMainWindow = [] { return new TForm1; }});
 }

@@ -350,17 +350,4 @@ Icon programIconOf(Tool tool)
     Q_UNREACHABLE();
 }
 
-Icon windowIconOf(Tool tool)
-{
-    switch (tool) {
-    case Tool::RangeRuler:
-        return Icon::RangeRulerWindow;
-    case Tool::SlopeLine:
-        return Icon::SlopeLineWindow;
-    case Tool::GuideLine:
-        return Icon::GuideLineWindow;
-    }
-    Q_UNREACHABLE();
-}
-
 } // namespace overlay::art

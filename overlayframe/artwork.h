@@ -59,6 +59,5 @@ enum class Icon {
 QImage iconImage(Icon icon);
 
 Icon programIconOf(Tool tool);
-Icon windowIconOf(Tool tool);
 
 } // namespace overlay::art

@@ -33,18 +33,6 @@ void leaveToDesktop(QWidget *button, const char *how)
 
 } // namespace
 
-StripControls makeStripControls(QWidget *panel, const StripLayout &layout)
-{
-    StripControls c;
-    c.nudgeUp = place(new GlyphButton(panel, art::Glyph::Up), "BitBtn3", layout.nudgeUp);
-    c.nudgeDown = place(new GlyphButton(panel, art::Glyph::Down), "BitBtn4", layout.nudgeDown);
-    c.stayOnTop = place(new GlyphButton(panel, art::Glyph::StayOnTop), "BitBtn6", layout.stayOnTop);
-    c.close = place(new GlyphButton(panel, art::Glyph::Close), "BitBtn7", layout.close);
-    c.redSwatch = place(new Panel(panel, kRed), "Panel2", layout.redSwatch);
-    c.blueSwatch = place(new Panel(panel, kBlue), "Panel3", layout.blueSwatch);
-    return c;
-}
-
 StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_variant(variant)
@@ -62,23 +50,28 @@ PictureBox *StripForm::makeSurfacePicture(art::Tool tool, const Box &box)
     return picture;
 }
 
-void StripForm::attachStrip(const StripControls &controls)
+void StripForm::makeStrip(QWidget *panel, const StripLayout &layout)
 {
-    m_controls = controls;
-    connect(controls.nudgeUp, &QAbstractButton::clicked, this, &StripForm::BitBtn3Click);
-    connect(controls.nudgeDown, &QAbstractButton::clicked, this, &StripForm::BitBtn4Click);
-    connect(controls.stayOnTop, &QAbstractButton::clicked, this, &StripForm::BitBtn6Click);
-    connect(controls.close, &QAbstractButton::clicked, this, &StripForm::BitBtn7Click);
-    connect(controls.redSwatch, &Panel::clicked, this, &StripForm::Panel2Click);
-    connect(controls.blueSwatch, &Panel::clicked, this, &StripForm::Panel3Click);
+    BitBtn3 = place(new GlyphButton(panel, art::Glyph::Up), "BitBtn3", layout.nudgeUp);
+    BitBtn4 = place(new GlyphButton(panel, art::Glyph::Down), "BitBtn4", layout.nudgeDown);
+    BitBtn6 = place(new GlyphButton(panel, art::Glyph::StayOnTop), "BitBtn6", layout.stayOnTop);
+    BitBtn7 = place(new GlyphButton(panel, art::Glyph::Close), "BitBtn7", layout.close);
+    Panel2 = place(new Panel(panel, kRed), "Panel2", layout.redSwatch);
+    Panel3 = place(new Panel(panel, kBlue), "Panel3", layout.blueSwatch);
+    connect(BitBtn3, &QAbstractButton::clicked, this, &StripForm::BitBtn3Click);
+    connect(BitBtn4, &QAbstractButton::clicked, this, &StripForm::BitBtn4Click);
+    connect(BitBtn6, &QAbstractButton::clicked, this, &StripForm::BitBtn6Click);
+    connect(BitBtn7, &QAbstractButton::clicked, this, &StripForm::BitBtn7Click);
+    connect(Panel2, &Panel::clicked, this, &StripForm::Panel2Click);
+    connect(Panel3, &Panel::clicked, this, &StripForm::Panel3Click);
 
     const ws::WindowAbilities can = ws::windowAbilities();
     if (!can.placeWindow || !can.movePointer) {
-        leaveToDesktop(controls.nudgeUp, kNudgeByDesktop);
-        leaveToDesktop(controls.nudgeDown, kNudgeByDesktop);
+        leaveToDesktop(BitBtn3, kNudgeByDesktop);
+        leaveToDesktop(BitBtn4, kNudgeByDesktop);
     }
     if (!can.keepAbove)
-        leaveToDesktop(controls.stayOnTop, kStayOnTopByDesktop);
+        leaveToDesktop(BitBtn6, kStayOnTopByDesktop);
 }
 
 void StripForm::attachDragSource(PictureBox *source)
@@ -167,12 +160,12 @@ void StripForm::setOutlineFromChildren(std::initializer_list<const QWidget *> ch
 
 void StripForm::BitBtn3Click()
 {
-    nudge(m_controls.nudgeUp, -1);
+    nudge(BitBtn3, -1);
 }
 
 void StripForm::BitBtn4Click()
 {
-    nudge(m_controls.nudgeDown, +1);
+    nudge(BitBtn4, +1);
 }
 
 void StripForm::BitBtn6Click()
@@ -181,7 +174,7 @@ void StripForm::BitBtn6Click()
     ws::setStaysOnTop(this, onTop);
     m_stayOnTop = onTop;
     rebuildOutlineAfterToggle();
-    ws::blinkEnabled(m_controls.stayOnTop);
+    ws::blinkEnabled(BitBtn6);
 }
 
 void StripForm::BitBtn7Click()

@@ -32,19 +32,6 @@ struct StripVariant {
     bool dragBySurface = true;
 };
 
-struct StripControls {
-    GlyphButton *nudgeUp = nullptr;   // BitBtn3
-    GlyphButton *nudgeDown = nullptr; // BitBtn4
-    GlyphButton *stayOnTop = nullptr; // BitBtn6
-    GlyphButton *close = nullptr;     // BitBtn7
-    Panel *redSwatch = nullptr;       // Panel2
-    Panel *blueSwatch = nullptr;      // Panel3
-};
-
-// Makes the strip's four glyph buttons and two swatches on the button panel,
-// named after their layout names.
-StripControls makeStripControls(QWidget *panel, const StripLayout &layout);
-
 class StripForm : public QWidget
 {
     Q_OBJECT
@@ -61,6 +48,14 @@ public:
 
     bool staysOnTop() const { return m_stayOnTop; }
 
+    // The strip's glyph buttons and swatches, made by makeStrip.
+    GlyphButton *BitBtn3 = nullptr; // nudge up
+    GlyphButton *BitBtn4 = nullptr; // nudge down
+    GlyphButton *BitBtn6 = nullptr; // stay on top
+    GlyphButton *BitBtn7 = nullptr; // close
+    Panel *Panel2 = nullptr;        // red swatch
+    Panel *Panel3 = nullptr;        // blue swatch
+
     // Puts the pointer at a screen point; a refusal is shown in the error box
     // and false returned.
     static bool placePointerOrReport(Point screen);
@@ -74,10 +69,11 @@ protected:
     // it reach the window, whose hit-test answer turns them into a drag.
     PictureBox *makeSurfacePicture(art::Tool tool, const Box &box);
 
-    // Wires the strip's buttons and swatches to the shared handlers. Buttons
-    // whose action the window system leaves to the desktop are disabled, with
-    // a tooltip that says how the desktop does it.
-    void attachStrip(const StripControls &controls);
+    // Makes the strip's four glyph buttons and two swatches on the button
+    // panel, named after their layout names, and wires them to the shared
+    // handlers. Buttons whose action the window system leaves to the desktop
+    // are disabled, with a tooltip that says how the desktop does it.
+    void makeStrip(QWidget *panel, const StripLayout &layout);
     // Presses of any mouse button on these widgets drag the window.
     void attachDragSource(PictureBox *source);
     void attachDragSource(Label *source);
@@ -97,7 +93,6 @@ private:
     void nudge(GlyphButton *button, int dy);
 
     StripVariant m_variant;
-    StripControls m_controls;
     bool m_stayOnTop = false;
 };
 

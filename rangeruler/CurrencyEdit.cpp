@@ -66,10 +66,14 @@ CurrencyEdit::CurrencyEdit(QWidget *parent, SettingsProvider settings)
     rewriteText();
 }
 
-long double CurrencyEdit::value()
+long double CurrencyEdit::value() const
 {
-    const ReadResult r = readValueText(text(), currentSettings());
-    m_value = r.value.value_or(0.0L);
+    return readValueText(text(), currentSettings()).value.value_or(0.0L);
+}
+
+long double CurrencyEdit::storeTextValue()
+{
+    m_value = value();
     update();
     return m_value;
 }

@@ -23,9 +23,12 @@ public:
     // provider once, here; the separators are asked for again at every use.
     explicit CurrencyEdit(QWidget *parent = nullptr, SettingsProvider settings = readRegionalSettings);
 
-    // Parses the current text afresh; text that does not parse gives 0 and
-    // sets the stored value to 0, leaving the text as it is.
-    long double value();
+    // The current text's value, parsed afresh; text that does not parse
+    // gives 0. Changes nothing.
+    long double value() const;
+    // As value(), and stores the result as the box's value (shown when not
+    // editing), leaving the text as it is.
+    long double storeTextValue();
     // Programmatic: stores the value and rewrites the text, reporting nothing.
     void setValue(long double value);
 

@@ -61,13 +61,7 @@ TForm1::TForm1(QWidget *parent)
     Image25 = makeSurfacePicture(overlay::art::Tool::RangeRuler, kLayout.image25);
 
     Panel1 = place(new overlay::Panel(this), "Panel1", kLayout.panel1);
-    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kLayout.strip);
-    BitBtn3 = strip.nudgeUp;
-    BitBtn4 = strip.nudgeDown;
-    BitBtn6 = strip.stayOnTop;
-    BitBtn7 = strip.close;
-    Panel2 = strip.redSwatch;
-    Panel3 = strip.blueSwatch;
+    makeStrip(Panel1, kLayout.strip);
     Panel3->setFocusPolicy(Qt::TabFocus);
 
     ScrollBar1 = makeScrollBar(this, "ScrollBar1", kLayout.scrollBar1, kLayout.minHeight, kLayout.maxHeight);
@@ -95,7 +89,6 @@ TForm1::TForm1(QWidget *parent)
     Label3 = makeLabel(Panel7, "Label3", QStringLiteral("Lower"), kLayout.label3);
     CurrencyEdit3 = makeValueBox(Panel7, "CurrencyEdit3", kLayout.currencyEdit3);
 
-    attachStrip(strip);
     attachDragSource(Panel7);
     attachDragSource(Label1);
     attachDragSource(Label2);
@@ -168,8 +161,8 @@ void TForm1::ScrollBar2Change()
     Panel4->move(Panel4->x(), ScrollBar2->value());
     FormCreate();
 
-    const auto upper = [this] { return CurrencyEdit1->value(); };
-    const auto lower = [this] { return CurrencyEdit3->value(); };
+    const auto upper = [this] { return CurrencyEdit1->storeTextValue(); };
+    const auto lower = [this] { return CurrencyEdit3->storeTextValue(); };
     const rangeruler::MiddleResult r = rangeruler::computeMiddle(upper, lower, Panel4->y(), ScrollBar2->maximum());
     switch (r.kind) {
     case rangeruler::MiddleResult::Kind::Value:

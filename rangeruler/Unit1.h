@@ -22,12 +22,6 @@ public:
 
     overlay::PictureBox *Image25;
     overlay::Panel *Panel1;
-    overlay::GlyphButton *BitBtn3;
-    overlay::GlyphButton *BitBtn4;
-    overlay::GlyphButton *BitBtn6;
-    overlay::GlyphButton *BitBtn7;
-    overlay::Panel *Panel2;
-    overlay::Panel *Panel3;
     overlay::ScrollBar *ScrollBar1;
     overlay::Panel *Panel4;
     overlay::Panel *Panel5;

@@ -1,8 +1,14 @@
 #include "interpolation.h"
 
 #include <cmath>
+#include <limits>
 
 namespace rangeruler {
+
+// The interpolation and its overflow limits are worked out in the x87
+// 80-bit format: a 64-bit mantissa. A platform whose long double is plain
+// double (or 128-bit) would round differently.
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must have a 64-bit mantissa");
 
 namespace {
 

@@ -5,6 +5,8 @@
 int main(int argc, char *argv[])
 {
     return overlay::runTool(argc, argv,
-                            {overlay::art::Tool::RangeRuler, QStringLiteral("org.overlaytools.rangeruler"), true,
-                             [] { return new TForm1; }});
+                            {.tool = overlay::art::Tool::RangeRuler,
+                             .desktopId = QStringLiteral("org.overlaytools.rangeruler"),
+                             .centreOnFirstShow = true,
+                             .createMainWindow = [] { return new TForm1; }});
 }

@@ -3,7 +3,8 @@
 #   scripts/deps.sh build   compiler, CMake, Qt 6 and X11 headers
 #   scripts/deps.sh test    the above plus Xvfb, the window managers the tests run under,
 #                           locales and checkers, and the Wayland compositors with the
-#                           Wayland client pieces for the compositor tests
+#                           Wayland client pieces for the compositor tests;
+#                           clang-format and clang-tidy
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-dev
@@ -13,7 +14,7 @@ test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-u
            xfwm4 metacity kwin-x11 i3-wm dbus-daemon
            kwin-wayland plasma-wayland-protocols libwayland-dev qt6-wayland dbus
            mutter xwayland libxdamage-dev
-           clang libclang-rt-14-dev)
+           clang libclang-rt-14-dev clang-format clang-tidy)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once with warnings as errors, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then runs the fuzz targets
-# for a bounded time (scripts/fuzz.sh runs them longer).
+# Checks the formatting, builds and runs every test with warnings as errors,
+# runs clang-tidy over that build, then builds and runs every test again
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then runs the fuzz
+# targets for a bounded time (scripts/fuzz.sh runs them longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
+
+echo "== clang-format =="
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 for preset in ci asan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  if [[ $preset == ci ]]; then
+    echo "== clang-tidy =="
+    # The project's own sources (not the generated moc files) in the ci
+    # build's compile_commands.json; checks and their reasons in .clang-tidy.
+    run-clang-tidy -p build/ci -quiet -j "$jobs" \
+      "^$PWD/(overlayframe|guideline|rangeruler|slopeline|packaging|tests|bench)/"
+  fi
 done
 
 echo "== fuzz =="

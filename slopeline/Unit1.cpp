@@ -71,13 +71,7 @@ TForm1::TForm1(QWidget *parent)
                     "Image25", kLayout.image25);
 
     Panel1 = place(new overlay::Panel(Panel5), "Panel1", kLayout.panel1);
-    const overlay::StripControls strip = overlay::makeStripControls(Panel1, kLayout.strip);
-    BitBtn3 = strip.nudgeUp;
-    BitBtn4 = strip.nudgeDown;
-    BitBtn6 = strip.stayOnTop;
-    BitBtn7 = strip.close;
-    Panel2 = strip.redSwatch;
-    Panel3 = strip.blueSwatch;
+    makeStrip(Panel1, kLayout.strip);
 
     Panel4 = place(new overlay::Panel(Panel5), "Panel4", kLayout.panel4);
     SpeedButton1 = place(new overlay::SpeedButton(Panel4, QStringLiteral("Up")), "SpeedButton1", kLayout.speedButton1);
@@ -107,7 +101,6 @@ TForm1::TForm1(QWidget *parent)
     connect(TrackBar1, &overlay::TrackBar::reported, this, &TForm1::TrackBar1Change);
     connect(TrackBar2, &overlay::TrackBar::reported, this, &TForm1::TrackBar2Change);
 
-    attachStrip(strip);
     attachDragSource(Image25);
 
     overlay::runCreationHandler([this] { FormCreate(); });

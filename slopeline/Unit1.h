@@ -27,12 +27,6 @@ public:
     overlay::Panel *Panel5;
     overlay::PictureBox *Image25;
     overlay::Panel *Panel1;
-    overlay::GlyphButton *BitBtn3;
-    overlay::GlyphButton *BitBtn4;
-    overlay::GlyphButton *BitBtn6;
-    overlay::GlyphButton *BitBtn7;
-    overlay::Panel *Panel3;
-    overlay::Panel *Panel2;
     overlay::Panel *Panel4;
     overlay::SpeedButton *SpeedButton1;
     overlay::SpeedButton *SpeedButton2;

@@ -7,6 +7,8 @@ int main(int argc, char *argv[])
     // Not centred: the window shows at its designed left and the top that
     // FormCreate sets.
     return overlay::runTool(argc, argv,
-                            {overlay::art::Tool::SlopeLine, QStringLiteral("org.overlaytools.slopeline"), false,
-                             [] { return new TForm1; }});
+                            {.tool = overlay::art::Tool::SlopeLine,
+                             .desktopId = QStringLiteral("org.overlaytools.slopeline"),
+                             .centreOnFirstShow = false,
+                             .createMainWindow = [] { return new TForm1; }});
 }

@@ -24,27 +24,11 @@ std::array<Point, 9> slopePolygon(SlopeDirection dir, int p, int w, int windowWi
     const int W = windowWidth;
     if (dir == SlopeDirection::Down) {
         const int a = kLayout.anchorRow;
-        return {{{0, 0},
-                 {sw, 0},
-                 {sw, a},
-                 {W, a + p},
-                 {W, a + p + b},
-                 {sw, a + b},
-                 {sw, sh},
-                 {0, sh},
-                 {0, 0}}};
+        return {{{0, 0}, {sw, 0}, {sw, a}, {W, a + p}, {W, a + p + b}, {sw, a + b}, {sw, sh}, {0, sh}, {0, 0}}};
     }
     const int s = kLayout.upStripOffset;
     const int a = s + kLayout.anchorRow;
-    return {{{0, s},
-             {sw, s},
-             {sw, a},
-             {W, a - p},
-             {W, a - b - p},
-             {sw, a - b},
-             {sw, s + sh},
-             {0, s + sh},
-             {0, s}}};
+    return {{{0, s}, {sw, s}, {sw, a}, {W, a - p}, {W, a - b - p}, {sw, a - b}, {sw, s + sh}, {0, s + sh}, {0, s}}};
 }
 
 } // namespace slopeline

@@ -612,20 +612,17 @@ void tst_Artwork::iconsOfTools_data()
 {
     QTest::addColumn<Tool>("tool");
     QTest::addColumn<Icon>("program");
-    QTest::addColumn<Icon>("window");
 
-    QTest::newRow("rangeruler") << Tool::RangeRuler << Icon::RangeRulerProgram << Icon::RangeRulerWindow;
-    QTest::newRow("slopeline") << Tool::SlopeLine << Icon::SlopeLineProgram << Icon::SlopeLineWindow;
-    QTest::newRow("guideline") << Tool::GuideLine << Icon::GuideLineProgram << Icon::GuideLineWindow;
+    QTest::newRow("rangeruler") << Tool::RangeRuler << Icon::RangeRulerProgram;
+    QTest::newRow("slopeline") << Tool::SlopeLine << Icon::SlopeLineProgram;
+    QTest::newRow("guideline") << Tool::GuideLine << Icon::GuideLineProgram;
 }
 
 void tst_Artwork::iconsOfTools()
 {
     QFETCH(Tool, tool);
     QFETCH(Icon, program);
-    QFETCH(Icon, window);
     QCOMPARE(programIconOf(tool), program);
-    QCOMPARE(windowIconOf(tool), window);
 }
 
 QTEST_GUILESS_MAIN(tst_Artwork)

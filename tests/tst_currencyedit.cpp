@@ -28,6 +28,7 @@ private Q_SLOTS:
     void typing_data();
     void typing();
     void deletionIsNotFiltered();
+    void readingStoresNothing();
     void pasteAndCut();
     void contextMenuPasteIsFiltered();
     void escapeRestoresStoredValue();
@@ -155,6 +156,29 @@ void TestCurrencyEdit::deletionIsNotFiltered()
     // Unreadable text reads as 0 and is left as it is.
     QVERIFY(m_upper->value() == 0.0L);
     QCOMPARE(m_upper->text(), QStringLiteral("1e"));
+}
+
+void TestCurrencyEdit::readingStoresNothing()
+{
+    m_upper->setValue(7.0L);
+    const QString shown = m_upper->formattedText();
+    m_upper->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_upper, Qt::Key_End);
+    QTest::keyClicks(m_upper, QStringLiteral("5"));
+    const long double typed = rangeruler::parseDecimal(m_upper->text(), QLatin1Char('.'));
+    QVERIFY(typed != 7.0L);
+
+    // Reading, however often, leaves the stored value and its display alone.
+    QVERIFY(m_upper->value() == typed);
+    QVERIFY(m_upper->value() == typed);
+    QCOMPARE(m_upper->formattedText(), shown);
+
+    // Storing takes the text's value as the box's own and leaves the text
+    // as typed.
+    const QString text = m_upper->text();
+    QVERIFY(m_upper->storeTextValue() == typed);
+    QVERIFY(m_upper->formattedText() != shown);
+    QCOMPARE(m_upper->text(), text);
 }
 
 void TestCurrencyEdit::pasteAndCut()

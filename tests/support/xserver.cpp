@@ -239,7 +239,7 @@ bool XServer::startWindowManager(const WindowManagerKind &kind)
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir->filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     for (const char *variable : {"SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                             "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"})
+                                 "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"})
         env.remove(QLatin1String(variable));
     // No accessibility bus: nothing here reads it, and its launcher would
     // outlive the manager's session bus.
