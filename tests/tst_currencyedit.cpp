@@ -165,7 +165,7 @@ void TestCurrencyEdit::readingStoresNothing()
     m_upper->setFocus(Qt::TabFocusReason);
     QTest::keyClick(m_upper, Qt::Key_End);
     QTest::keyClicks(m_upper, QStringLiteral("5"));
-    const long double typed = rangeruler::parseDecimal(m_upper->text(), QLatin1Char('.'));
+    const long double typed = rangeruler::parseDecimal(m_upper->text(), QLatin1Char('.')).value_or(-1.0L);
     QVERIFY(typed != 7.0L);
 
     // Reading, however often, leaves the stored value and its display alone.

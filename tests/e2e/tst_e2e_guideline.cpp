@@ -6,6 +6,7 @@
 
 #include "artwork.h"
 #include "guidelinelayout.h"
+#include "layoutpoints.h"
 #include "sharedrows.h"
 #include "xharness.h"
 
@@ -19,24 +20,10 @@ namespace {
 
 using guideline::kLayout;
 
-constexpr QPoint toQPoint(overlay::Point p)
-{
-    return {p.x, p.y};
-}
-constexpr QRect toQRect(const overlay::Box &b)
-{
-    return {b.x, b.y, b.w, b.h};
-}
 // The middle of a control on Panel1, window-relative.
 constexpr QPoint onPanel1(const overlay::Box &b)
 {
-    return toQPoint(overlay::centreOf(guideline::onWindow(b)));
-}
-// The top-left corner of a nudge button plus the inset the pointer is left at.
-constexpr QPoint nudgePointer(const overlay::Box &b)
-{
-    const overlay::Box onWindow = guideline::onWindow(b);
-    return {onWindow.x + overlay::kNudgePointerInset, onWindow.y + overlay::kNudgePointerInset};
+    return centre(guideline::onWindow(b));
 }
 
 constexpr QSize kWindowSize{kLayout.clientSize.width, kLayout.clientSize.height};
@@ -48,8 +35,8 @@ constexpr int kTimeoutMs = 15000;
 
 // Window-relative points on the strip's controls.
 constexpr QPoint kWeightButton = onPanel1(kLayout.speedButton3);
-constexpr QPoint kUpButton = nudgePointer(kLayout.strip.nudgeUp);
-constexpr QPoint kDownButton = nudgePointer(kLayout.strip.nudgeDown);
+constexpr QPoint kUpButton = nudgePointer(guideline::onWindow(kLayout.strip.nudgeUp));
+constexpr QPoint kDownButton = nudgePointer(guideline::onWindow(kLayout.strip.nudgeDown));
 constexpr QPoint kTopButton = onPanel1(kLayout.strip.stayOnTop);
 constexpr QPoint kCloseButton = onPanel1(kLayout.strip.close);
 constexpr QPoint kRedSwatch = onPanel1(kLayout.strip.redSwatch);

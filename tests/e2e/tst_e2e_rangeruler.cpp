@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "layoutpoints.h"
 #include "rangerulerlayout.h"
 #include "sharedrows.h"
 #include "xharness.h"
@@ -22,25 +23,6 @@ namespace {
 
 using rangeruler::kLayout;
 
-constexpr QPoint toQPoint(overlay::Point p)
-{
-    return {p.x, p.y};
-}
-constexpr QRect toQRect(const overlay::Box &b)
-{
-    return {b.x, b.y, b.w, b.h};
-}
-constexpr QPoint centre(const overlay::Box &b)
-{
-    return toQPoint(overlay::centreOf(b));
-}
-// The top-left corner of a nudge button plus the inset the pointer is left at.
-constexpr QPoint nudgePointer(const overlay::Box &onPanel1)
-{
-    return toQRect(rangeruler::onStripPanel(onPanel1)).topLeft()
-        + QPoint(overlay::kNudgePointerInset, overlay::kNudgePointerInset);
-}
-
 constexpr int kWidth = kLayout.clientSize.width;
 constexpr int kMinHeight = kLayout.minHeight;
 constexpr int kMaxHeight = kLayout.maxHeight;
@@ -55,8 +37,8 @@ constexpr int kTimeoutMs = 15000;
 // Window-relative points on the strip's controls.
 // Right of the nudge buttons.
 constexpr QPoint kPanel1Face{rangeruler::onStripPanel(kLayout.strip.nudgeUp).x + kLayout.strip.nudgeUp.w + 2, 25};
-constexpr QPoint kUpButton = nudgePointer(kLayout.strip.nudgeUp);
-constexpr QPoint kDownButton = nudgePointer(kLayout.strip.nudgeDown);
+constexpr QPoint kUpButton = nudgePointer(rangeruler::onStripPanel(kLayout.strip.nudgeUp));
+constexpr QPoint kDownButton = nudgePointer(rangeruler::onStripPanel(kLayout.strip.nudgeDown));
 constexpr QPoint kRedSwatch = centre(rangeruler::onStripPanel(kLayout.strip.redSwatch));
 constexpr QPoint kBlueSwatch = centre(rangeruler::onStripPanel(kLayout.strip.blueSwatch));
 constexpr QPoint kStayOnTopButton = centre(rangeruler::onStripPanel(kLayout.strip.stayOnTop));

@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <QTest>
 
+#include "layoutpoints.h"
 #include "sharedrows.h"
 #include "slopelinelayout.h"
 #include "xharness.h"
@@ -36,15 +37,10 @@ constexpr int kTimeoutMs = 15000;
 
 enum class Mode { Down, Up };
 
-constexpr QPoint centre(const overlay::Box &b)
-{
-    return {overlay::centreOf(b).x, overlay::centreOf(b).y};
-}
 constexpr QPoint cornerPlus(const overlay::Box &b, overlay::Point offset)
 {
     return {b.x + offset.x, b.y + offset.y};
 }
-constexpr overlay::Point kNudgeInset{overlay::kNudgePointerInset, overlay::kNudgePointerInset};
 
 // Points on the strip's controls, relative to the strip (Panel5).
 constexpr QPoint kUpButton = centre(slopeline::onModePanel(kLayout.speedButton1));
@@ -54,8 +50,8 @@ constexpr QPoint kWeightButton = centre(slopeline::onModePanel(kLayout.speedButt
 constexpr QPoint kUpPointer = cornerPlus(slopeline::onModePanel(kLayout.speedButton1), kLayout.pointerOnSpeedButton);
 constexpr QPoint kDownPointer = cornerPlus(slopeline::onModePanel(kLayout.speedButton2), kLayout.pointerOnSpeedButton);
 // BitBtn3 and BitBtn4, where the nudge puts the pointer.
-constexpr QPoint kNudgeUp = cornerPlus(slopeline::onStripPanel(kLayout.strip.nudgeUp), kNudgeInset);
-constexpr QPoint kNudgeDown = cornerPlus(slopeline::onStripPanel(kLayout.strip.nudgeDown), kNudgeInset);
+constexpr QPoint kNudgeUp = nudgePointer(slopeline::onStripPanel(kLayout.strip.nudgeUp));
+constexpr QPoint kNudgeDown = nudgePointer(slopeline::onStripPanel(kLayout.strip.nudgeDown));
 constexpr QPoint kStayOnTop = centre(slopeline::onStripPanel(kLayout.strip.stayOnTop));
 constexpr QPoint kRedSwatch = centre(slopeline::onStripPanel(kLayout.strip.redSwatch));
 constexpr QPoint kBlueSwatch = centre(slopeline::onStripPanel(kLayout.strip.blueSwatch));
