@@ -28,7 +28,7 @@ bool clickBeneath(ToolSession &s, QPoint rootPos)
 {
     const qsizetype before = s.beneath->presses().size();
     s.server->click(rootPos);
-    return QTest::qWaitFor([&] {
+    return waitForState([&] {
         return s.beneath->presses().size() == before + 1
             && s.server->cardinalProperty(s.server->root(), "_NET_ACTIVE_WINDOW") == s.beneath->id();
     });

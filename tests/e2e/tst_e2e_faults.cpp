@@ -118,7 +118,7 @@ void TestE2eFaults::destroyedWindowEndsProgram()
     // As `xdotool windowclose` does: the window goes, the connection stays.
     XDestroyWindow(s.server->display(), s.window);
     XSync(s.server->display(), False);
-    QVERIFY(QTest::qWaitFor([&] { return s.app->clientWindows().isEmpty(); }));
+    QVERIFY(waitForState([&] { return s.app->clientWindows().isEmpty(); }));
 
     QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
     QVERIFY(!s.app->crashed());
@@ -149,7 +149,7 @@ void TestE2eFaults::nudgeIntoDeadZoneIsNoRefusal()
     const QPoint target{1024, 640};
     const QPoint place = target - kSlopeNudgeUpTarget;
     s.server->drag(s.at(kSlopePictureLeft), place + kSlopePictureLeft, 20);
-    QVERIFY2(QTest::qWaitFor([&] { return s.origin() == place; }),
+    QVERIFY2(waitForState([&] { return s.origin() == place; }),
              qPrintable(QStringLiteral("window at %1,%2").arg(s.origin().x()).arg(s.origin().y())));
 
     const QPoint press = place + kSlopeNudgeUpPress;
@@ -159,7 +159,7 @@ void TestE2eFaults::nudgeIntoDeadZoneIsNoRefusal()
     // server either holds the pointer at the larger monitor's edge or, as
     // this nested server does for a client's warp, lets it into the dead
     // zone; neither is a refusal.
-    QVERIFY(QTest::qWaitFor([&] { return s.origin() == place - QPoint(0, 1); }));
+    QVERIFY(waitForState([&] { return s.origin() == place - QPoint(0, 1); }));
     const QPoint after = s.server->pointerPosition();
     QVERIFY2(after == target || after == QPoint(1023, target.y()),
              qPrintable(QStringLiteral("pointer at %1,%2").arg(after.x()).arg(after.y())));
@@ -167,7 +167,7 @@ void TestE2eFaults::nudgeIntoDeadZoneIsNoRefusal()
 
     // Again, pressing right of the button's pointer point.
     s.server->click(place - QPoint(0, 1) + kSlopeNudgeUpPress);
-    QVERIFY(QTest::qWaitFor([&] { return s.origin() == place - QPoint(0, 2); }));
+    QVERIFY(waitForState([&] { return s.origin() == place - QPoint(0, 2); }));
     QVERIFY(otherWindows(s).isEmpty());
 }
 
@@ -194,7 +194,7 @@ void TestE2eFaults::refusedNudgeIsReported()
         QVERIFY(pinned);
 
         // The error box, captioned with the program's title.
-        QVERIFY(QTest::qWaitFor([&] { return !otherWindows(s).isEmpty(); }, kTimeoutMs));
+        QVERIFY(waitForState([&] { return !otherWindows(s).isEmpty(); }, kTimeoutMs));
         const XWindow box = otherWindows(s).first();
         QTRY_COMPARE(s.server->netWmName(box), QStringLiteral("slopeline"));
         QCOMPARE(s.server->pointerPosition(), press);
@@ -204,20 +204,20 @@ void TestE2eFaults::refusedNudgeIsReported()
 
     // Dismissed with Escape, it goes away.
     const XWindow box = otherWindows(s).first();
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(waitForState([&] {
         XWindow focus = 0;
         int revert = 0;
         XGetInputFocus(s.server->display(), &focus, &revert);
         return focus == box || s.server->topLevelAncestor(focus) == s.server->topLevelAncestor(box);
     }));
     s.server->tapKey(XK_Escape);
-    QVERIFY(QTest::qWaitFor([&] { return otherWindows(s).isEmpty(); }));
+    QVERIFY(waitForState([&] { return otherWindows(s).isEmpty(); }));
     QCOMPARE(s.origin(), kSlopeStart);
     QCOMPARE(s.shape(), outline);
     // The program goes on: its track bar, clicked, takes keys again.
     s.server->click(s.at(kSlopeTrackBar));
     s.server->tapKey(XK_End);
-    QVERIFY(QTest::qWaitFor([&] { return s.shape() != outline; }));
+    QVERIFY(waitForState([&] { return s.shape() != outline; }));
     QCOMPARE(s.origin(), kSlopeStart);
     QVERIFY(s.app->isRunning());
 }
@@ -242,7 +242,7 @@ void TestE2eFaults::emptyOutlineShowsAndTakesNothing()
     QTRY_COMPARE(s.server->pixel(rect.center()), kBeneath);
     const int before = static_cast<int>(s.beneath->presses().size());
     s.server->click(rect.center());
-    QVERIFY(QTest::qWaitFor([&] { return s.beneath->presses().size() > before; }));
+    QVERIFY(waitForState([&] { return s.beneath->presses().size() > before; }));
     QCOMPARE(s.beneath->presses().last().rootPos, rect.center());
 }
 

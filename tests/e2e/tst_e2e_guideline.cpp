@@ -209,7 +209,7 @@ void TestE2eGuideline::seeThroughPixelsPassClicks()
     const auto clickThrough = [&](QPoint p) {
         const qsizetype before = s.beneath->presses().size();
         s.clickAt(p);
-        const bool arrived = QTest::qWaitFor([&] { return s.beneath->presses().size() == before + 1; });
+        const bool arrived = waitForState([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked;

@@ -161,7 +161,7 @@ void TestE2eHarness::shapeAndPixels()
     }
     const QRect onScreen(kCentred, kWindowSize);
     QImage grabbed;
-    const bool painted = QTest::qWaitFor([&] {
+    const bool painted = waitForState([&] {
         grabbed = s.server->grab(onScreen);
         return grabbed == expected;
     });
@@ -253,7 +253,7 @@ void TestE2eHarness::keysMoveAndReshape()
     QCOMPARE(start, kCentred);
 
     s.server->tapKey(XK_Up);
-    QVERIFY2(QTest::qWaitFor([&] {
+    QVERIFY2(waitForState([&] {
                  return s.server->rootPosition(s.window) == start + QPoint(0, -1)
                      && s.server->boundingShape(s.window) == bareShape(2);
              }),
@@ -263,7 +263,7 @@ void TestE2eHarness::keysMoveAndReshape()
 
     s.server->tapKey(XK_Down);
     s.server->tapKey(XK_Down);
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(waitForState([&] {
         return s.server->rootPosition(s.window) == start + QPoint(0, 1)
             && s.server->boundingShape(s.window) == bareShape(2);
     }));

@@ -189,19 +189,19 @@ struct Session : ToolSession {
         clickAt(box);
         // Keys reach the box once it has the focus and shows its editable
         // text, drawn smoothed (or nothing, for 0).
-        if (!QTest::qWaitFor([&] { return !showsCrispValue(grab(boxRect)); }))
+        if (!waitForState([&] { return !showsCrispValue(grab(boxRect)); }))
             return {};
         server->tapKey(XK_End);
         for (int i = 0; i < 16; ++i)
             server->tapKey(XK_BackSpace);
-        if (!QTest::qWaitFor([&] { return inkedColumns(textOf(boxRect)) <= 1; })) // a caret at most
+        if (!waitForState([&] { return inkedColumns(textOf(boxRect)) <= 1; })) // a caret at most
             return {};
         server->typeText(text);
-        if (!QTest::qWaitFor([&] { return inkedColumns(textOf(boxRect)) >= text.size(); }))
+        if (!waitForState([&] { return inkedColumns(textOf(boxRect)) >= text.size(); }))
             return {};
         server->tapKey(XK_Tab);
         QImage shown;
-        const bool settled = QTest::qWaitFor([&] {
+        const bool settled = waitForState([&] {
             shown = grab(boxRect);
             return shown != before && showsCrispValue(shown) && showsValueRightAligned(inkMap(shown));
         });
@@ -233,14 +233,14 @@ struct Session : ToolSession {
     bool activate()
     {
         clickAt(kPanel1Face);
-        return QTest::qWaitFor([&] { return narrowBarsShown(); });
+        return waitForState([&] { return narrowBarsShown(); });
     }
 
     // Waits for the outline of ruler height p and middle row t on a window
     // of the given height; on failure says what the server holds instead.
     QString awaitOutline(int p, int t, int windowHeight) const
     {
-        if (QTest::qWaitFor([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight); }))
+        if (waitForState([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight); }))
             return {};
         const QRegion bounding = server->boundingShape(window);
         const QRegion input = server->inputShape(window);
@@ -354,7 +354,7 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     // With no window manager nothing can activate the window before a click:
     // the bars take their narrow form as it shows. A window manager
     // activates it.
-    QVERIFY(QTest::qWaitFor([&] { return s.narrowBarsShown(); }));
+    QVERIFY(waitForState([&] { return s.narrowBarsShown(); }));
     QVERIFY(s.activate());
     const QPoint top = s.origin();
 
@@ -377,7 +377,7 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     s.server->pressButton();
     for (int dy = 2; dy <= 10; dy += 2)
         s.server->movePointer(thumb + QPoint(0, dy));
-    QVERIFY2(QTest::qWaitFor([&] {
+    QVERIFY2(waitForState([&] {
                  const int h = s.height();
                  return h > 200 && h < 400 && s.shape() == outline(h, 0, h) && s.height() == h;
              }),
@@ -448,7 +448,7 @@ void TestE2eRangeRuler::middleBarMovesMiddleLine()
     s.server->pressButton();
     for (int dy = 2; dy <= 10; dy += 2)
         s.server->movePointer(thumb + QPoint(0, dy));
-    QVERIFY2(QTest::qWaitFor([&] {
+    QVERIFY2(waitForState([&] {
                  const int t = s.shownMiddleRow(kMinHeight);
                  return t > 10 && t < 150 && s.shape() == outline(kMinHeight, t, kMinHeight);
              }),
@@ -482,14 +482,14 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
     s.clickAt(kUpperBox);
     s.server->typeText(QStringLiteral("120"));
     // Being edited, the box shows the typed text from its left edge.
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(waitForState([&] {
         const QImage upper = s.textOf(kUpperBoxRect);
         return inkedColumns(upper) >= 8 && !showsValueRightAligned(upper);
     }));
     s.clickAt(kLowerBox);
     s.server->typeText(QStringLiteral("100"));
     s.server->tapKey(XK_Tab); // on to the blue swatch: both boxes show their values
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(waitForState([&] {
         const QImage upper = s.textOf(kUpperBoxRect);
         const QImage lower = s.textOf(kLowerBoxRect);
         return showsValueRightAligned(upper) && showsValueRightAligned(lower) && !sameText(upper, zeroText)
@@ -501,7 +501,7 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
 
     // One row down: neither the Upper nor the Lower value nor 0.
     s.clickMiddleBar(kDownArrowY);
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(waitForState([&] {
         const QImage middle = s.textOf(kMiddleBoxRect);
         return !sameText(middle, zeroText) && !sameText(middle, upperText) && !sameText(middle, lowerText);
     }));
@@ -596,16 +596,16 @@ void TestE2eRangeRuler::hoverShowsWholeValue()
     QList<int> widths;
     for (QPoint box : {kMiddleBox, kLowerBox, kUpperBox}) {
         s.server->movePointer(s.at(kPanel7Face));
-        QVERIFY(QTest::qWaitFor([&] { return s.otherWindows().isEmpty(); }));
+        QVERIFY(waitForState([&] { return s.otherWindows().isEmpty(); }));
         s.server->movePointer(s.at(box));
         s.server->movePointer(s.at(box + QPoint(1, 0)));
-        QVERIFY2(QTest::qWaitFor([&] { return !s.otherWindows().isEmpty(); }), qPrintable(where(box)));
+        QVERIFY2(waitForState([&] { return !s.otherWindows().isEmpty(); }), qPrintable(where(box)));
         const QRect tip = s.server->geometry(s.otherWindows().first());
         QVERIFY2(qAbs(tip.top() - s.at(box).y()) < 60, qPrintable(where(tip.topLeft())));
         widths << tip.width();
     }
     const int shortTips = std::max(widths[0], widths[1]);
-    QVERIFY2(QTest::qWaitFor([&] {
+    QVERIFY2(waitForState([&] {
                  const QList<XWindow> tips = s.otherWindows();
                  return !tips.isEmpty() && s.server->geometry(tips.first()).width() > shortTips + 20;
              }),
@@ -620,14 +620,14 @@ void TestE2eRangeRuler::overflowArrowClickGivesOneBox()
     const QImage shown1400 = s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("1400"));
     QVERIFY(!shown1400.isNull());
     s.clickAt(kUpperBox);
-    QVERIFY(QTest::qWaitFor([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); })); // being edited
+    QVERIFY(waitForState([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); })); // being edited
     const QImage editing1400 = s.grab(kUpperBoxRect);
     s.server->tapKey(XK_Home);
     s.server->tapKey(XK_Right);
     s.server->typeText(QStringLiteral("e"));
-    QVERIFY(QTest::qWaitFor([&] { return inkedColumns(s.textOf(kUpperBoxRect)) > inkedColumns(inkMap(editing1400)); }));
+    QVERIFY(waitForState([&] { return inkedColumns(s.textOf(kUpperBoxRect)) > inkedColumns(inkMap(editing1400)); }));
     s.server->tapKey(XK_Tab);
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(waitForState([&] {
         const QImage now = s.grab(kUpperBoxRect);
         return now != shown1400 && showsCrispValue(now) && showsValueRightAligned(inkMap(now));
     }));
@@ -638,14 +638,14 @@ void TestE2eRangeRuler::overflowArrowClickGivesOneBox()
     s.server->pressButton();
     QTest::qWait(150);
     s.server->releaseButton();
-    QVERIFY(QTest::qWaitFor([&] { return s.otherWindows().size() == 1; }));
+    QVERIFY(waitForState([&] { return s.otherWindows().size() == 1; }));
     const XWindow box = s.otherWindows().first();
     // Kept open a second: nothing more opens, the line stays one row down.
     QTest::qWait(1000);
     QCOMPARE(s.otherWindows().size(), 1);
     VERIFY_OUTLINE(s, 189, 1, 189);
     s.server->tapKey(XK_Return);
-    QVERIFY(QTest::qWaitFor([&] { return !s.otherWindows().contains(box); }));
+    QVERIFY(waitForState([&] { return !s.otherWindows().contains(box); }));
     QTest::qWait(800);
     QVERIFY(s.otherWindows().isEmpty());
     VERIFY_OUTLINE(s, 189, 1, 189);
@@ -793,7 +793,7 @@ void TestE2eRangeRuler::seeThroughPixelsPassClicks()
     const auto clickThrough = [&](QPoint p) {
         const qsizetype before = s.beneath->presses().size();
         s.clickAt(p);
-        const bool arrived = QTest::qWaitFor([&] { return s.beneath->presses().size() == before + 1; });
+        const bool arrived = waitForState([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked;

@@ -131,7 +131,7 @@ struct Session : ToolSession {
 
     bool shapeIs(const QRegion &expected) const
     {
-        return QTest::qWaitFor([&] { return shape() == expected; });
+        return waitForState([&] { return shape() == expected; });
     }
     // Clicks "Up" or "Down" and waits until the switch is done and shown: the
     // window is mapped again (under a window manager also managed and given
@@ -141,7 +141,7 @@ struct Session : ToolSession {
     {
         server->click(onStrip(to == Mode::Up ? kUpButton : kDownButton));
         mode = to;
-        return QTest::qWaitFor([&] {
+        return waitForState([&] {
             return shape() == outline(to, 0, 0) && origin().y() + stripTop(to) == kStripScreenTop
                 && server->isViewable(window)
                 && server->pointerPosition() == onStrip(to == Mode::Up ? kUpPointer : kDownPointer)
@@ -307,7 +307,7 @@ void TestE2eSlopeLine::endKeyGivesSteepestBand()
 
     const QRegion expected = outline(m, 1000, 0);
     QString mismatch;
-    const bool ok = QTest::qWaitFor([&] {
+    const bool ok = waitForState([&] {
         mismatch = shapeMismatch(s.shape(), expected, kStartGeometry.size());
         return mismatch.isEmpty();
     });
@@ -421,7 +421,7 @@ void TestE2eSlopeLine::clicksBesideTheBandPassThrough()
     const auto clickThrough = [&](QPoint windowPos) {
         const qsizetype before = s.beneath->presses().size();
         s.server->click(s.at(windowPos));
-        const bool arrived = QTest::qWaitFor([&] { return s.beneath->presses().size() == before + 1; });
+        const bool arrived = waitForState([&] { return s.beneath->presses().size() == before + 1; });
         // A window manager raises the window clicked; put it back beneath.
         const bool restacked = s.beneath->stackBelow(s.window);
         return arrived && restacked && s.beneath->presses().last().rootPos == s.at(windowPos);
@@ -436,7 +436,7 @@ void TestE2eSlopeLine::clicksBesideTheBandPassThrough()
     // Steepest slope: beside the band, a few rows above and below it.
     s.server->click(s.onStrip(kTrackBar));
     s.server->tapKey(XK_End);
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(waitForState(
         [&] { return shapeMismatch(s.shape(), outline(Mode::Down, 1000, 0), kStartGeometry.size()).isEmpty(); }));
     const QRect rowAt200 = *(s.shape() & QRect(200, 0, 1, 373)).begin();
     QVERIFY(clickThrough({200, rowAt200.top() - 3}));

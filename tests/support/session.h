@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace e2e {
 
@@ -58,6 +59,17 @@ void addAllWindowManagerRows();
 void addEachWindowManagerRows();
 // The policy of the manager a server runs (all defaults for none).
 WindowManagerPolicy policyOf(const XServer &server);
+
+// How long a test waits for the server to show the state it expects. Only a
+// fault should ever use it up; a loaded machine (sanitizers, tests run in
+// parallel) can take seconds to repaint.
+inline constexpr int kStateTimeoutMs = 15000;
+
+template <typename Condition>
+bool waitForState(Condition &&holds, int ms = kStateTimeoutMs)
+{
+    return QTest::qWaitFor(std::forward<Condition>(holds), ms);
+}
 
 // Whether `holds` stays true for `ms` milliseconds: for checking that an
 // action had no effect, where there is no later state to wait for. Load can
