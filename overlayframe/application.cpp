@@ -33,7 +33,7 @@ QIcon iconFrom(art::Icon icon)
 
 QString applicationTitle(const QString &programPath)
 {
-    const QString name = QFileInfo(programPath).completeBaseName();
+    QString name = QFileInfo(programPath).completeBaseName();
     if (name.isEmpty())
         return name;
     return name.left(1) + name.mid(1).toLower();
@@ -182,7 +182,7 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
     }
     window->show();
     ws::flush();
-    return app.exec();
+    return QApplication::exec();
 }
 
 } // namespace overlay

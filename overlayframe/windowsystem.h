@@ -74,7 +74,7 @@ QRegion regionFromPolygon(std::span<const Point> vertices);
 // An empty region leaves no pixel of the window drawn or clickable. Where
 // the compositor needs it, the shape is also refreshed after each repaint
 // (refreshShapeForCompositor).
-void setWindowRegion(QWidget *window, const QRegion &region);
+void setWindowRegion(QWidget *window, const QRegion &outline);
 
 // mutter (43) resets an Xwayland window's clickable area to the whole window
 // on every commit of its surface, and puts the X shapes back only with a

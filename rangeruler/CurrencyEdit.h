@@ -76,7 +76,7 @@ private:
     void rewriteText();
     // Inserts `text` in place of the selection if the filter takes the result,
     // else beeps. A single character is a typed key (",", "." mapped).
-    void insertFiltered(const QString &text, bool typed);
+    void insertFiltered(const QString &inserted, bool typed);
     void pasteFiltered();
     void restoreStoredValue();
     void leave();

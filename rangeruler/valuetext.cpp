@@ -261,23 +261,23 @@ QString displayText(long double value, const RegionalSettings &s)
 
 QString fitDisplayText(long double value, const RegionalSettings &s, int room, const TextWidth &measure)
 {
-    const QString full = displayText(value, s);
+    QString full = displayText(value, s);
     if (measure(full) <= room)
         return full;
     RegionalSettings bare = s;
     bare.currencySymbol.clear();
-    const QString number = displayText(value, bare);
+    QString number = displayText(value, bare);
     if (measure(number) <= room)
         return number;
 
     const bool negative = number.startsWith(QLatin1Char('-'));
-    const QString mark = negative ? QStringLiteral("-") + kCutMark : QString(kCutMark);
+    QString mark = negative ? QStringLiteral("-") + kCutMark : QString(kCutMark);
     const QStringView rest = QStringView(number).mid(negative ? 1 : 0);
     for (qsizetype from = 1; from < rest.size(); ++from) {
         // A group separator right behind the mark would only add noise.
         if (!s.thousandsSeparator.isNull() && rest[from] == s.thousandsSeparator)
             continue;
-        const QString shown = mark + rest.mid(from).toString();
+        QString shown = mark + rest.mid(from).toString();
         if (measure(shown) <= room)
             return shown;
     }

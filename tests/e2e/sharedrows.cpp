@@ -9,7 +9,6 @@ namespace e2e {
 
 namespace {
 
-constexpr int kTimeoutMs = 15000;
 constexpr QRgb kBeneathColour = 0xff20c040;
 // Under every tool wherever the checks below take it, with a corner no tool
 // reaches: a click there goes to this window alone.
@@ -60,7 +59,7 @@ void runSharedRows(const SharedRowFacts &facts)
     const QPoint start = facts.firstPlace + policy.placementOffset;
     QTRY_COMPARE(s.server->geometry(s.window), QRect(start, facts.size));
     QCOMPARE(s.shape(), facts.outline);
-    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(facts.onLine)), facts.lineColour, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(facts.onLine)), facts.lineColour, kStateTimeoutMs);
 
     // A see-through pixel passes its click to the window beneath; the line
     // keeps its own (the server delivers presses in order, so one passed
@@ -112,7 +111,7 @@ void runSharedRows(const SharedRowFacts &facts)
 
     // The manager's close request ends the program with exit code 0.
     s.server->sendNetCloseWindow(s.window);
-    QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+    QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
 }
 
 void runTwoMonitorRows(const SharedRowFacts &facts)

@@ -16,8 +16,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kTimeoutMs = 15000;
-
 struct Tool {
     const char *name;
     const char *path;
@@ -120,7 +118,7 @@ void TestE2eFaults::destroyedWindowEndsProgram()
     XSync(s.server->display(), False);
     QVERIFY(waitForState([&] { return s.app->clientWindows().isEmpty(); }));
 
-    QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+    QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
     QVERIFY(!s.app->crashed());
     // One line that says what happened, and none of the errors Qt would
     // print for requests to the window that is gone.
@@ -194,7 +192,7 @@ void TestE2eFaults::refusedNudgeIsReported()
         QVERIFY(pinned);
 
         // The error box, captioned with the program's title.
-        QVERIFY(waitForState([&] { return !otherWindows(s).isEmpty(); }, kTimeoutMs));
+        QVERIFY(waitForState([&] { return !otherWindows(s).isEmpty(); }, kStateTimeoutMs));
         const XWindow box = otherWindows(s).first();
         QTRY_COMPARE(s.server->netWmName(box), QStringLiteral("slopeline"));
         QCOMPARE(s.server->pointerPosition(), press);

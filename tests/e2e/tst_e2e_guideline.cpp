@@ -31,7 +31,6 @@ constexpr QPoint kCentred = toQPoint(guideline::startPosition({1024, 768}));
 constexpr QRgb kBlue = overlay::colour::blue;
 constexpr QRgb kRed = overlay::colour::red;
 constexpr QRgb kBeneath = 0xff20c040;
-constexpr int kTimeoutMs = 15000;
 
 // Window-relative points on the strip's controls.
 constexpr QPoint kWeightButton = onPanel1(kLayout.speedButton3);
@@ -310,7 +309,7 @@ void TestE2eGuideline::closeEndsWithZero()
         s.server->sendDeleteWindow(s.window);
     else
         s.server->sendNetCloseWindow(s.window);
-    QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+    QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
     QVERIFY(!s.app->crashed());
 }
 
@@ -334,7 +333,7 @@ void TestE2eGuideline::scalingRequestsKeepDevicePixels()
     s.app->setEnv(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("2"));
     s.app->setEnv(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("1"));
     QVERIFY(s.app->start());
-    s.window = s.app->waitForWindow(kTimeoutMs);
+    s.window = s.app->waitForWindow(kStateTimeoutMs);
     QVERIFY(s.window);
     QCOMPARE(s.server->geometry(s.window), QRect(kCentred, kWindowSize));
     QCOMPARE(s.shape(), shapeForWeight(1));
@@ -363,7 +362,7 @@ void TestE2eGuideline::noDisplayExitsWithOne()
         env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(GUIDELINE_PATH), {});
-    QVERIFY(p.waitForFinished(kTimeoutMs));
+    QVERIFY(p.waitForFinished(kStateTimeoutMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();

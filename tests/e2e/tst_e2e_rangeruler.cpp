@@ -32,7 +32,6 @@ constexpr QPoint kCentred = toQPoint(rangeruler::startPosition({1024, 768}));
 constexpr QRgb kBlue = overlay::colour::blue;
 constexpr QRgb kRed = overlay::colour::red;
 constexpr QRgb kBeneath = 0xff20c040;
-constexpr int kTimeoutMs = 15000;
 
 // Window-relative points on the strip's controls.
 // Right of the nudge buttons.
@@ -856,7 +855,7 @@ void TestE2eRangeRuler::closeButtonExitsWithZero()
     Session s;
     START_SESSION(s, windowManager);
     s.clickAt(kCloseButton);
-    QCOMPARE(s.app->waitForExit(kTimeoutMs), 0);
+    QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
     QVERIFY(!s.app->crashed());
 }
 

@@ -33,7 +33,6 @@ constexpr QRgb kNavy = overlay::colour::navy;
 constexpr QRgb kRed = overlay::colour::red;
 constexpr QRgb kBlue = overlay::colour::blue;
 constexpr QRgb kBeneath = 0xff20c040;
-constexpr int kTimeoutMs = 15000;
 
 enum class Mode { Down, Up };
 

@@ -108,5 +108,5 @@ int main(int argc, char *argv[])
     window.move(std::max(0, (desktop.width() - kWidth) / 2), std::max(0, (desktop.height() - kHeight) / 2));
     window.show();
     flushToServer();
-    return app.exec();
+    return QApplication::exec();
 }
