@@ -1,4 +1,6 @@
 #include "xserver.h"
+
+#include "displayserver.h"
 #include "xnested.h"
 
 #include <QDir>
@@ -158,59 +160,13 @@ bool XServer::start()
 
 bool XServer::startXvfb()
 {
-    int fds[2] = {-1, -1};
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        m_error = QStringLiteral("pipe2 failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    const int readFd = fds[0];
-    const int writeFd = fds[1];
-
     m_xvfb = std::make_unique<QProcess>();
-    m_xvfb->setProgram(QStringLiteral("Xvfb"));
-    // -displayfd lets the server take the first free display number, so tests
-    // running side by side never collide.
-    m_xvfb->setArguments({QStringLiteral("-displayfd"), QString::number(writeFd), QStringLiteral("-screen"),
-                          QStringLiteral("0"),
-                          QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height()),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    m_xvfb->setStandardOutputFile(QProcess::nullDevice());
-    m_xvfb->setStandardErrorFile(m_dir->filePath(QStringLiteral("Xvfb.log")));
-    // Only the server may inherit the write end.
-    m_xvfb->setChildProcessModifier([writeFd] { ::fcntl(writeFd, F_SETFD, 0); });
-    m_xvfb->start();
-    ::close(writeFd);
-    if (!m_xvfb->waitForStarted(kStartTimeoutMs)) {
-        ::close(readFd);
-        m_error = QStringLiteral("Xvfb could not be started: %1").arg(m_xvfb->errorString());
-        return false;
-    }
-
-    // The server writes its display number once it accepts connections.
-    QByteArray number;
-    QElapsedTimer timer;
-    timer.start();
-    bool eof = false;
-    while (!number.contains('\n') && !eof && timer.elapsed() < kStartTimeoutMs) {
-        pollfd pfd{readFd, POLLIN, 0};
-        if (::poll(&pfd, 1, 100) <= 0)
-            continue;
-        char buffer[32];
-        const ssize_t n = ::read(readFd, buffer, sizeof buffer);
-        if (n > 0)
-            number.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            eof = true;
-    }
-    ::close(readFd);
-    bool ok = false;
-    const int displayNumber = number.trimmed().toInt(&ok);
-    if (!number.contains('\n') || !ok) {
-        m_error = QStringLiteral("Xvfb did not report a display: %1").arg(serverLog());
-        return false;
-    }
-    m_displayName = QStringLiteral(":%1").arg(displayNumber);
-    return true;
+    m_displayName
+        = startDisplayServer(m_xvfb.get(), QStringLiteral("Xvfb"),
+                             {QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height())},
+                             {}, m_dir->filePath(QStringLiteral("Xvfb.log")), &m_error);
+    return !m_displayName.isEmpty();
 }
 
 bool XServer::startWindowManager(const WindowManagerKind &kind)

@@ -1,0 +1,76 @@
+#include "displayserver.h"
+
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 15000;
+
+} // namespace
+
+QString startDisplayServer(QProcess *process, const QString &program, QStringList arguments, const QString &displayEnv,
+                           const QString &logPath, QString *error)
+{
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("pipe2 failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    const int readFd = fds[0];
+    const int writeFd = fds[1];
+    arguments << QStringLiteral("-displayfd") << QString::number(writeFd) << QStringLiteral("-nolisten")
+              << QStringLiteral("tcp") << QStringLiteral("-noreset");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (displayEnv.isEmpty())
+        env.remove(QStringLiteral("DISPLAY"));
+    else
+        env.insert(QStringLiteral("DISPLAY"), displayEnv);
+    process->setProcessEnvironment(env);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(logPath);
+    process->setChildProcessModifier([writeFd] { ::fcntl(writeFd, F_SETFD, 0); });
+    process->start();
+    ::close(writeFd);
+    if (!process->waitForStarted(kStartTimeoutMs)) {
+        ::close(readFd);
+        *error = QStringLiteral("%1 could not be started: %2").arg(program, process->errorString());
+        return {};
+    }
+    QByteArray number;
+    QElapsedTimer timer;
+    timer.start();
+    bool eof = false;
+    while (!number.contains('\n') && !eof && timer.elapsed() < kStartTimeoutMs) {
+        pollfd pfd{readFd, POLLIN, 0};
+        if (::poll(&pfd, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = ::read(readFd, buffer, sizeof buffer);
+        if (n > 0)
+            number.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            eof = true;
+    }
+    ::close(readFd);
+    bool ok = false;
+    const int displayNumber = number.trimmed().toInt(&ok);
+    if (!number.contains('\n') || !ok) {
+        *error = QStringLiteral("%1 did not report a display (log: %2)").arg(program, logPath);
+        return {};
+    }
+    return QStringLiteral(":%1").arg(displayNumber);
+}
+
+} // namespace e2e

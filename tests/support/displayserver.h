@@ -1,0 +1,18 @@
+#pragma once
+
+// Starting an X server (Xvfb, Xephyr) on the first free display number.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace e2e {
+
+// Starts an X server that writes its display number to -displayfd, so that
+// servers started side by side never collide. `displayEnv` is the DISPLAY the
+// server itself runs on (empty for none). Returns ":N", or empty with *error
+// set.
+QString startDisplayServer(QProcess *process, const QString &program, QStringList arguments, const QString &displayEnv,
+                           const QString &logPath, QString *error);
+
+} // namespace e2e
