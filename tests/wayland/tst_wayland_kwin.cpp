@@ -353,11 +353,22 @@ void TestWaylandKWin::placementButtonsFollowMode()
         extra.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     QVERIFY2(startTool(extra), qPrintable(failure(QStringLiteral("guideline did not show"))));
 
+    // On Xwayland KWin may show the window at a passing place or before its
+    // buttons are painted: wait for the composed picture to settle.
     using overlay::art::Glyph;
-    QVERIFY(showsGlyphCell(m_shot, m_origin + kUpButtonAt, Glyph::Up, leftToDesktop));
-    QVERIFY(showsGlyphCell(m_shot, m_origin + kDownButtonAt, Glyph::Down, leftToDesktop));
-    QVERIFY(showsGlyphCell(m_shot, m_origin + kStayOnTopButtonAt, Glyph::StayOnTop, leftToDesktop));
-    QVERIFY(showsGlyphCell(m_shot, m_origin + kCloseButtonAt, Glyph::Close, false));
+    const auto buttonsAsExpected = [&] {
+        m_shot = m_session->screenshot();
+        const std::optional<QPoint> origin = toolOrigin(m_shot);
+        if (!origin)
+            return false;
+        m_origin = *origin;
+        return showsGlyphCell(m_shot, m_origin + kUpButtonAt, Glyph::Up, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin + kDownButtonAt, Glyph::Down, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin + kStayOnTopButtonAt, Glyph::StayOnTop, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin + kCloseButtonAt, Glyph::Close, false);
+    };
+    QVERIFY2(QTest::qWaitFor(buttonsAsExpected, kTimeoutMs),
+             qPrintable(failure(QStringLiteral("strip buttons not drawn as the mode wants"))));
 
     if (leftToDesktop) {
         // A disabled nudge does nothing: the window stays where it is, and
