@@ -186,6 +186,8 @@ struct Session : ToolSession {
     {
         const QImage before = grab(boxRect);
         clickAt(box);
+        // Off the boxes, so that no tooltip comes up over the pixels read.
+        server->movePointer(at(kPanel7Face));
         // Keys reach the box once it has the focus and shows its editable
         // text, drawn smoothed (or nothing, for 0).
         if (!waitForState([&] { return !showsCrispValue(grab(boxRect)); }))
@@ -202,7 +204,8 @@ struct Session : ToolSession {
         QImage shown;
         const bool settled = waitForState([&] {
             shown = grab(boxRect);
-            return shown != before && showsCrispValue(shown) && showsValueRightAligned(inkMap(shown));
+            return otherWindows().isEmpty() && shown != before && showsCrispValue(shown)
+                && showsValueRightAligned(inkMap(shown));
         });
         return settled ? shown : QImage();
     }
