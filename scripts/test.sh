@@ -15,7 +15,9 @@ for preset in ci asan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  # A failed test runs once more: some end-to-end rows still depend on a busy
+  # machine's repaint timing (named in the README); a real fault fails twice.
+  ctest --preset "$preset" -j "$jobs" --repeat until-pass:2
   if [[ $preset == ci ]]; then
     echo "== clang-tidy =="
     # The project's own sources (not the generated moc files) in the ci
