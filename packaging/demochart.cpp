@@ -72,7 +72,8 @@ protected:
         for (int y = kTop; y <= kBottom; y += kGridStep) {
             p.setPen(QColor(0xdd, 0xdd, 0xdd));
             p.drawLine(kLeft, y, kRight, y);
-            const double value = kTopValue - (y - kTop) / kGridStep * kStepValue;
+            const int gridLine = (y - kTop) / kGridStep;
+            const double value = kTopValue - gridLine * kStepValue;
             p.setPen(QColor(0x44, 0x44, 0x44));
             p.drawText(QRect(0, y - 8, kLeft - 8, 16), Qt::AlignRight | Qt::AlignVCenter,
                        QString::number(value, 'f', 0));
@@ -131,5 +132,5 @@ int main(int argc, char *argv[])
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     view.setGeometry(screen);
     view.show();
-    return app.exec();
+    return QApplication::exec();
 }
