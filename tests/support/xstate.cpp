@@ -263,7 +263,9 @@ QList<quint32> XState::cardinalsProperty(XWindow w, const char *name) const
     if (!p || p->format != 32)
         return {};
     QList<quint32> values(p->data.size() / qsizetype(sizeof(quint32)));
-    std::memcpy(values.data(), p->data.constData(), static_cast<std::size_t>(values.size()) * sizeof(quint32));
+    // An empty list has no storage, and memcpy may not be given a null pointer.
+    if (!values.isEmpty())
+        std::memcpy(values.data(), p->data.constData(), static_cast<std::size_t>(values.size()) * sizeof(quint32));
     return values;
 }
 
