@@ -73,4 +73,15 @@ QString startDisplayServer(QProcess *process, const QString &program, QStringLis
     return QStringLiteral(":%1").arg(displayNumber);
 }
 
+void stopDisplayServer(QProcess *process)
+{
+    if (process == nullptr || process->state() == QProcess::NotRunning)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(3000)) {
+        process->kill();
+        process->waitForFinished(3000);
+    }
+}
+
 } // namespace e2e

@@ -15,4 +15,8 @@ namespace e2e {
 QString startDisplayServer(QProcess *process, const QString &program, QStringList arguments, const QString &displayEnv,
                            const QString &logPath, QString *error);
 
+// Ends a server (or any helper process) politely, then for good if it does
+// not go within a few seconds. Does nothing for a process not running.
+void stopDisplayServer(QProcess *process);
+
 } // namespace e2e

@@ -11,29 +11,14 @@
 
 namespace e2e {
 
-namespace {
-
-void stop(QProcess *process)
-{
-    if (process == nullptr || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    if (!process->waitForFinished(3000)) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
-}
-
-} // namespace
-
 NestedDesktop::NestedDesktop(QList<QSize> monitors)
     : m_monitors(std::move(monitors))
 { }
 
 NestedDesktop::~NestedDesktop()
 {
-    stop(m_nested.get());
-    stop(m_outer.get());
+    stopDisplayServer(m_nested.get());
+    stopDisplayServer(m_outer.get());
 }
 
 bool NestedDesktop::available()

@@ -29,17 +29,6 @@ constexpr int kStartTimeoutMs = 15000;
 // How long one probe window may take to be managed before another is tried.
 constexpr int kProbeTimeoutMs = 250;
 
-void stopProcess(QProcess *process)
-{
-    if (process == nullptr || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    if (!process->waitForFinished(3000)) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
-}
-
 // A window manager started in a process group of its own, led by the
 // process started: the bus daemon of dbus-run-session and whatever that bus
 // starts on demand belong to the group, and end with it.
@@ -77,7 +66,7 @@ XServer::~XServer()
 {
     m_connection.reset();
     stopProcessGroup(m_windowManager.get());
-    stopProcess(m_xvfb.get());
+    stopDisplayServer(m_xvfb.get());
 }
 
 bool XServer::openboxAvailable()

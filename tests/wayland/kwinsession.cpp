@@ -55,6 +55,18 @@ QByteArray readToEnd(int fd, int timeoutMs)
     return done && ended ? data : QByteArray();
 }
 
+// KWin ends its own Xwayland on the way out: it gets longer than an X server.
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
 } // namespace
 
 struct KWinSession::Wayland {
@@ -96,15 +108,8 @@ KWinSession::~KWinSession()
     m_wl.reset();
     m_dbus.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("kwin-session"));
-    for (QProcess *p : {&m_kwin, &m_bus}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->terminate();
-        if (!p->waitForFinished(5000)) {
-            p->kill();
-            p->waitForFinished(2000);
-        }
-    }
+    for (QProcess *p : {&m_kwin, &m_bus})
+        stopProcess(*p);
 }
 
 QString KWinSession::unavailableReason()
@@ -368,13 +373,7 @@ QString SessionProgram::errorOutput()
 
 void SessionProgram::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    stopProcess(m_process);
 }
 
 QList<QPoint> pressesIn(const QStringList &lines)
