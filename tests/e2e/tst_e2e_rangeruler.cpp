@@ -147,6 +147,13 @@ bool showsCrispValue(const QImage &box)
     return inked;
 }
 
+// A box drawn, edited or not: the pale yellow face inside the border, where
+// no text reaches.
+bool showsBoxFace(const QImage &box)
+{
+    return (box.pixel(2, 2) & 0xffffff) == 0xffffcc;
+}
+
 // Columns of a box that carry ink: a text, not a lone caret, has several.
 int inkedColumns(const QImage &map)
 {
@@ -197,7 +204,14 @@ struct Session : ToolSession {
 
     QImage tryEnter(QPoint box, const QRect &boxRect, const QString &text)
     {
-        const QImage before = grab(boxRect);
+        // A box not drawn yet would pass for one being edited, and its
+        // blank pixels for a change: start from the box as drawn.
+        QImage before;
+        if (!waitForState([&] {
+                before = grab(boxRect);
+                return showsBoxFace(before);
+            }))
+            return {};
         clickAt(box);
         // Off the boxes, so that no tooltip comes up over the pixels read.
         server->movePointer(at(kPanel7Face));
@@ -589,6 +603,10 @@ void TestE2eRangeRuler::readingsThatDifferShowDifferently()
     QVERIFY(!a.isNull() && !b.isNull());
     QVERIFY2(!sameText(inkMap(a), inkMap(b)),
              qPrintable(first + QStringLiteral(" and ") + second + QStringLiteral(" show alike")));
+    // Typed again, the first shows as before: the difference is the value's.
+    const QImage again = s.enter(kUpperBox, kUpperBoxRect, first);
+    QVERIFY(!again.isNull());
+    QVERIFY(sameText(inkMap(again), inkMap(a)));
     QVERIFY(s.app->isRunning());
 }
 

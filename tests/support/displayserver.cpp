@@ -28,8 +28,11 @@ QString startDisplayServer(QProcess *process, const QString &program, QStringLis
     }
     const int readFd = fds[0];
     const int writeFd = fds[1];
+    // No key auto-repeat: on a loaded machine the gap between a tapped key's
+    // press and release can outlast the repeat delay, and one Right becomes
+    // several.
     arguments << QStringLiteral("-displayfd") << QString::number(writeFd) << QStringLiteral("-nolisten")
-              << QStringLiteral("tcp") << QStringLiteral("-noreset");
+              << QStringLiteral("tcp") << QStringLiteral("-noreset") << QStringLiteral("-r");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (displayEnv.isEmpty())
         env.remove(QStringLiteral("DISPLAY"));
