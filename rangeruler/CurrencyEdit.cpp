@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QToolTip>
@@ -24,11 +25,73 @@ const QColor kBoxColour(rangeruler::kLayout.valueBoxColour);
 const QColor kTextColour(rangeruler::kLayout.valueTextColour);
 constexpr int kFontPixels = 11;
 constexpr auto kFace = overlay::pixelfont::Face::Value;
+// A line edit's own limit, kept before the editor exists.
+constexpr int kMaxTextLength = 32767;
 
 } // namespace
 
+// The line edit that does the editing. It never takes the focus itself: the
+// box keeps it, so the tab order stays the box's own and keys reach the box
+// first, which filters them and passes the rest on. With the box as its focus
+// proxy it counts as focused whenever the box is, as a line edit must to draw
+// its caret and keep its selection.
+class CurrencyEdit::Editor : public QLineEdit
+{
+public:
+    explicit Editor(CurrencyEdit *box)
+        : QLineEdit(box)
+        , m_box(box)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFocusProxy(box);
+        // Hidden until the box is edited, also if made before the box shows.
+        hide();
+        setPalette(box->palette());
+        setFont(box->font());
+        setAutoFillBackground(true);
+        // The border is drawn over the text area in both modes so that they
+        // look alike.
+        setFrame(false);
+        setTextMargins(kBorder, kBorder, kBorder, kBorder);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Every way in for text goes through the key filter: drops and input
+        // methods would bypass it.
+        setAcceptDrops(false);
+        setAttribute(Qt::WA_InputMethodEnabled, false);
+        setGeometry(box->rect());
+    }
+
+    // The line edit's own handling of an event the box received, without
+    // the propagation back to the box that sending it would bring.
+    bool deliver(QEvent *event) { return QLineEdit::event(event); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        // The X11 selection paste of the middle button, filtered like any paste.
+        if (event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+            m_box->pasteSelectionFiltered();
+            event->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override { m_box->showContextMenu(event); }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLineEdit::paintEvent(event);
+        QPainter border(this);
+        qDrawWinPanel(&border, rect(), palette(), true);
+    }
+
+private:
+    CurrencyEdit *m_box;
+};
+
 CurrencyEdit::CurrencyEdit(QWidget *parent, SettingsProvider settings)
-    : QLineEdit(parent)
+    : QWidget(parent)
     , m_settings(std::move(settings))
     , m_displayFormat(m_settings())
 {
@@ -47,23 +110,60 @@ CurrencyEdit::CurrencyEdit(QWidget *parent, SettingsProvider settings)
     pal.setColor(QPalette::Disabled, QPalette::Text, QColor(overlay::colour::grey));
     pal.setColor(QPalette::Disabled, QPalette::Base, kBoxColour);
     setPalette(pal);
+    setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 
-    // The border is drawn here in both modes so that they look alike.
-    setFrame(false);
-    setTextMargins(kBorder, kBorder, kBorder, kBorder);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    // Every way in for text goes through the key filter: drops and input
-    // methods would bypass it.
-    setAcceptDrops(false);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
-
-    // textEdited fires for user changes only (typing, deletion, cut, paste,
-    // undo), never for setText(): exactly the changes to report.
-    connect(this, &QLineEdit::textEdited, this, &CurrencyEdit::userEdited);
+    // Taken on as a line edit takes them: focus by Tab and click, a text
+    // cursor, the line edit's size behaviour.
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_KeyCompression);
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
 
     rewriteText();
+}
+
+CurrencyEdit::Editor *CurrencyEdit::editor()
+{
+    if (m_editor == nullptr) {
+        m_editor = new Editor(this);
+        m_editor->setText(m_text);
+        m_text.clear();
+        // textEdited fires for user changes only (typing, deletion, cut,
+        // paste, undo), never for setText(): exactly the changes to report.
+        connect(m_editor, &QLineEdit::textEdited, this, &CurrencyEdit::userEdited);
+    }
+    return m_editor;
+}
+
+void CurrencyEdit::showEditorIfEditing()
+{
+    if (m_editor != nullptr)
+        m_editor->setVisible(isEditing());
+}
+
+QString CurrencyEdit::text() const
+{
+    return m_editor != nullptr ? m_editor->text() : m_text;
+}
+
+void CurrencyEdit::setText(const QString &text)
+{
+    if (m_editor != nullptr)
+        m_editor->setText(text);
+    else
+        m_text = text.left(kMaxTextLength);
+}
+
+QString CurrencyEdit::selectedText() const
+{
+    return m_editor != nullptr ? m_editor->selectedText() : QString();
+}
+
+void CurrencyEdit::selectAll()
+{
+    if (m_editor != nullptr)
+        m_editor->selectAll();
 }
 
 long double CurrencyEdit::value() const
@@ -127,27 +227,36 @@ void CurrencyEdit::rewriteText()
 
 void CurrencyEdit::insertFiltered(const QString &inserted, bool typed)
 {
+    QLineEdit *edit = editor();
     const RegionalSettings s = currentSettings();
-    const int caret = cursorPosition();
-    const int selStart = hasSelectedText() ? selectionStart() : caret;
-    const int selEnd = hasSelectedText() ? selectionEnd() : caret;
+    const int caret = edit->cursorPosition();
+    const int selStart = edit->hasSelectedText() ? edit->selectionStart() : caret;
+    const int selEnd = edit->hasSelectedText() ? edit->selectionEnd() : caret;
     const QString piece = typed && inserted.size() == 1 ? QString(mapTypedChar(inserted.at(0), s)) : inserted;
     const std::optional<QString> result = filterInsertedText(text(), selStart, selEnd, piece, s);
-    if (!result || result->size() > maxLength()) {
+    if (!result || result->size() > edit->maxLength()) {
         QApplication::beep();
         return;
     }
-    insert(piece); // replaces the selection and emits textEdited
+    edit->insert(piece); // replaces the selection and emits textEdited
 }
 
 void CurrencyEdit::pasteFiltered()
 {
-    if (isReadOnly())
+    if (editor()->isReadOnly())
         return;
     const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    if (clip.isEmpty() && !hasSelectedText())
+    if (clip.isEmpty() && !m_editor->hasSelectedText())
         return;
     insertFiltered(clip, false);
+}
+
+void CurrencyEdit::pasteSelectionFiltered()
+{
+    editor()->deselect();
+    const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    if (!selection.isEmpty())
+        insertFiltered(selection, false);
 }
 
 void CurrencyEdit::restoreStoredValue()
@@ -181,26 +290,57 @@ void CurrencyEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    editor()->deliver(event);
+}
+
+void CurrencyEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_editor != nullptr)
+        m_editor->deliver(event);
+    else
+        QWidget::keyReleaseEvent(event);
+}
+
+// Presses that give the box the focus, and the moves and the release that
+// follow them, come here while the editor is only just shown; later ones go
+// to the editor directly. Presses are taken in any case: a press on a value
+// box starts no drag of the window.
+void CurrencyEdit::forwardMouse(QMouseEvent *event)
+{
+    if (isEditing())
+        editor()->deliver(event);
+    else
+        event->accept();
+}
+
+void CurrencyEdit::mousePressEvent(QMouseEvent *event)
+{
+    forwardMouse(event);
+}
+
+void CurrencyEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    forwardMouse(event);
 }
 
 void CurrencyEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    // The X11 selection paste of the middle button, filtered like any paste.
-    if (event->button() == Qt::MiddleButton && !isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
-        deselect();
-        const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
-        if (!selection.isEmpty())
-            insertFiltered(selection, false);
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
+    forwardMouse(event);
+}
+
+void CurrencyEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    forwardMouse(event);
 }
 
 void CurrencyEdit::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createStandardContextMenu();
+    showContextMenu(event);
+}
+
+void CurrencyEdit::showContextMenu(const QContextMenuEvent *event)
+{
+    QMenu *menu = editor()->createStandardContextMenu();
     if (menu == nullptr)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -219,12 +359,15 @@ void CurrencyEdit::contextMenuEvent(QContextMenuEvent *event)
 
 void CurrencyEdit::focusInEvent(QFocusEvent *event)
 {
+    Editor *edit = editor();
     // Coming back from a popup or another window is not a new edit.
     if (!m_editing) {
         m_editing = true;
         rewriteText();
     }
-    QLineEdit::focusInEvent(event);
+    showEditorIfEditing();
+    edit->deliver(event);
+    QWidget::focusInEvent(event);
     update();
 }
 
@@ -232,7 +375,9 @@ void CurrencyEdit::focusOutEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
     const bool leaving = m_editing && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
-    QLineEdit::focusOutEvent(event);
+    if (m_editor != nullptr)
+        m_editor->deliver(event);
+    QWidget::focusOutEvent(event);
     if (leaving)
         leave();
     update();
@@ -245,24 +390,26 @@ void CurrencyEdit::leave()
         m_value = *r.value;
         m_editing = false;
         rewriteText();
+        showEditorIfEditing();
         return;
     }
     m_value = 0;
     // Still editing: take the focus back (this runs inside the focus change,
     // which then ends on this box) before anyone hears of the error.
     setFocus(Qt::OtherFocusReason);
-    if (hasFocus())
+    if (hasFocus()) {
         selectAll();
-    else
+    } else {
         m_editing = false;
+        showEditorIfEditing();
+    }
     Q_EMIT invalidText(invalidValueMessage(r.normalized));
 }
 
-void CurrencyEdit::paintEvent(QPaintEvent *event)
+void CurrencyEdit::paintEvent(QPaintEvent * /*event*/)
 {
-    if (isEditing()) {
-        QLineEdit::paintEvent(event);
-    } else {
+    // While editing, the editor covers the box and draws it.
+    if (!isEditing()) {
         QPainter p(this);
         p.fillRect(rect(), palette().brush(QPalette::Base));
         // Right-aligned, the last digits always in view; what does not fit
@@ -286,14 +433,26 @@ bool CurrencyEdit::event(QEvent *event)
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), formattedText(), this, rect());
         return true;
     }
-    return QLineEdit::event(event);
+    // Keys the line edit acts on are kept from the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && isEditing())
+        return editor()->deliver(event);
+    return QWidget::event(event);
+}
+
+void CurrencyEdit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_editor != nullptr)
+        m_editor->setGeometry(rect());
 }
 
 void CurrencyEdit::changeEvent(QEvent *event)
 {
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        showEditorIfEditing();
         update();
+    }
 }
 
 } // namespace rangeruler

@@ -1,18 +1,26 @@
 #pragma once
 
-// The numeric value box of the range ruler: a line edit that holds an 80-bit
-// value, shows it in the regional currency format while it is not being
-// edited, and filters what the user types into it.
+// The numeric value box of the range ruler: holds an 80-bit value, shows it
+// in the regional currency format while it is not being edited, and filters
+// what the user types into it.
+//
+// Out of editing the box draws its value itself in the built-in pixel face.
+// The line edit that does the editing is made on the first focus-in: a line
+// edit loads the whole font machinery as it is built, which a ruler that is
+// only shown and moved never needs.
 
 #include "valuetext.h"
 
-#include <QLineEdit>
+#include <QWidget>
 
 #include <functional>
 
+class QContextMenuEvent;
+class QLineEdit;
+
 namespace rangeruler {
 
-class CurrencyEdit : public QLineEdit
+class CurrencyEdit : public QWidget
 {
     Q_OBJECT
 
@@ -22,6 +30,13 @@ public:
     // The symbol, its placement and the display decimals are taken from the
     // provider once, here; the separators are asked for again at every use.
     explicit CurrencyEdit(QWidget *parent = nullptr, SettingsProvider settings = readRegionalSettings);
+
+    // The text, as a line edit holds it: the editable form of the value,
+    // or what the user made of it.
+    QString text() const;
+    void setText(const QString &text);
+    QString selectedText() const;
+    void selectAll();
 
     // The current text's value, parsed afresh; text that does not parse
     // gives 0. Changes nothing.
@@ -62,15 +77,27 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
+    class Editor;
+
+    Editor *editor();
+    // The editor covers the box exactly while editing, and is hidden otherwise.
+    void showEditorIfEditing();
+    void forwardMouse(QMouseEvent *event);
+
     RegionalSettings currentSettings() const;
     RegionalSettings displaySettings() const;
     void rewriteText();
@@ -78,6 +105,8 @@ private:
     // else beeps. A single character is a typed key (",", "." mapped).
     void insertFiltered(const QString &inserted, bool typed);
     void pasteFiltered();
+    void pasteSelectionFiltered();
+    void showContextMenu(const QContextMenuEvent *event);
     void restoreStoredValue();
     void leave();
 
@@ -85,6 +114,9 @@ private:
     RegionalSettings m_displayFormat; // symbol, placement, D
     long double m_value = 0;
     bool m_editing = false;
+    // The text until the editor exists; from then on the editor holds it.
+    QString m_text;
+    Editor *m_editor = nullptr;
 };
 
 } // namespace rangeruler
