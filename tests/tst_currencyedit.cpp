@@ -37,11 +37,15 @@ private Q_SLOTS:
     void invalidTextOnLeaving();
     void disabledBoxOnlyShows();
     void separatorsFollowSettingsFormatDoesNot();
+    void lineEditMadeOnlyWhenEdited();
+    void tabOrderHoldsOnceEdited();
+    void clickPlacesCaretAndDragsNothing();
 
 private:
     // A first focus taker, then the Upper, Middle and Lower boxes in tab
     // order, as on the value panel.
     std::unique_ptr<QWidget> m_window;
+    QWidget *m_first = nullptr;
     CurrencyEdit *m_upper = nullptr;
     CurrencyEdit *m_middle = nullptr;
     CurrencyEdit *m_lower = nullptr;
@@ -56,6 +60,7 @@ void TestCurrencyEdit::init()
     auto *layout = new QVBoxLayout(m_window.get());
     // Takes the focus when the window activates, as the blue swatch does.
     auto *first = new QPushButton(m_window.get());
+    m_first = first;
     first->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(first);
     m_upper = new CurrencyEdit(m_window.get(), provider);
@@ -334,6 +339,82 @@ void TestCurrencyEdit::separatorsFollowSettingsFormatDoesNot()
     QCOMPARE(m_upper->shownText(), QStringLiteral("$1.234,50"));
     m_upper->setFocus(Qt::TabFocusReason);
     QCOMPARE(m_upper->text(), QStringLiteral("1234,5"));
+}
+
+void TestCurrencyEdit::lineEditMadeOnlyWhenEdited()
+{
+    // Shown, given values and text, read and stored, a box draws its value
+    // itself: a line edit would load the font machinery.
+    m_upper->setValue(12.5);
+    m_lower->setText(QStringLiteral("1e"));
+    QVERIFY(m_lower->value() == 0.0L);
+    QVERIFY(m_lower->storeTextValue() == 0.0L);
+    QCOMPARE(m_lower->text(), QStringLiteral("1e"));
+    m_lower->setValue(4.25);
+    m_middle->setValue(3);
+    QTest::mouseClick(m_middle, Qt::LeftButton);
+    QCOMPARE(m_upper->shownText(), QStringLiteral("$12.50"));
+    for (CurrencyEdit *box : {m_upper, m_middle, m_lower})
+        QVERIFY(box->findChild<QLineEdit *>() == nullptr);
+
+    // The first focus-in makes it; the box keeps the focus, and its value
+    // is up for editing, selected.
+    m_lower->setFocus(Qt::TabFocusReason);
+    QVERIFY(m_lower->findChild<QLineEdit *>() != nullptr);
+    QCOMPARE(QApplication::focusWidget(), m_lower);
+    QCOMPARE(m_lower->selectedText(), QStringLiteral("4.25"));
+    QVERIFY(m_upper->findChild<QLineEdit *>() == nullptr);
+    QVERIFY(m_middle->findChild<QLineEdit *>() == nullptr);
+}
+
+void TestCurrencyEdit::tabOrderHoldsOnceEdited()
+{
+    // Twice round both ways: the second time the boxes have their editors.
+    const QList<QWidget *> forward{m_upper, m_lower, m_first};
+    const QList<QWidget *> backward{m_lower, m_upper, m_first};
+    for (int round = 0; round < 2; ++round) {
+        for (QWidget *next : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        for (QWidget *previous : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), previous);
+        }
+    }
+    QVERIFY(!m_upper->isEditing());
+    QVERIFY(!m_lower->isEditing());
+}
+
+void TestCurrencyEdit::clickPlacesCaretAndDragsNothing()
+{
+    // Counts the presses that reach the window: one there would start a
+    // drag of the value panel.
+    struct PressCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+            return false;
+        }
+    } counter;
+    m_window->installEventFilter(&counter);
+
+    m_upper->setValue(1234.5);
+    QSignalSpy edited(m_upper, &CurrencyEdit::userEdited);
+    // The click that starts the edit places the caret where it lands, as
+    // later clicks do: at the start here, so nothing is selected either.
+    QTest::mouseClick(m_upper, Qt::LeftButton, {}, QPoint(1, 9));
+    QVERIFY(m_upper->hasFocus());
+    QVERIFY(m_upper->isEditing());
+    QTest::keyClick(m_upper, '9');
+    QCOMPARE(m_upper->text(), QStringLiteral("91234.5"));
+    QTest::mouseClick(m_upper, Qt::LeftButton, {}, QPoint(1, 9));
+    QTest::keyClick(m_upper, '8');
+    QCOMPARE(m_upper->text(), QStringLiteral("891234.5"));
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(counter.presses, 0);
+    m_window->removeEventFilter(&counter);
 }
 
 QTEST_MAIN(TestCurrencyEdit)

@@ -157,6 +157,7 @@ private Q_SLOTS:
     void tooltipsShowWholeValue();
     void activationNarrowsScrollBars();
     void swatchesColourAllThreeLines();
+    void tabCyclesSwatchAndBoxes();
 };
 
 void TestRangeRuler::initTestCase()
@@ -532,6 +533,27 @@ void TestRangeRuler::swatchesColourAllThreeLines()
     QTest::mouseClick(form.Panel3, Qt::LeftButton);
     for (auto *line : {form.Panel4, form.Panel5, form.Panel6})
         QCOMPARE(line->colour(), QColor(0, 0, 255));
+}
+
+void TestRangeRuler::tabCyclesSwatchAndBoxes()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.Panel3);
+    // Twice round both ways: the second time the boxes have been edited.
+    const QList<QWidget *> forward{form.CurrencyEdit1, form.CurrencyEdit3, form.Panel3};
+    const QList<QWidget *> backward{form.CurrencyEdit3, form.CurrencyEdit1, form.Panel3};
+    for (int round = 0; round < 2; ++round) {
+        for (QWidget *next : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        for (QWidget *previous : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), previous);
+        }
+    }
 }
 
 QTEST_MAIN(TestRangeRuler)
