@@ -11,10 +11,12 @@
 // ratio; so the soaked copy then also takes batches in turn with a fresh
 // copy on the same server, which meet the same load.
 //
-//   bench_soak [rangeruler|slopeline|copies [BATCHES]]
+//   bench_soak [rangeruler|slopeline|copies [BATCHES [BATCH_SIZE]]]
 //
 // BATCHES (default 100, in tens) makes a longer soak, to tell memory that
-// levels off from a leak.
+// levels off from a leak; BATCH_SIZE (default 1001, odd) sets how many
+// reports go out before each wait, and so how many can be queued in the
+// program at once.
 //
 // Copies: twenty of each tool at once; each in turn (the topmost first)
 // answers a nudge of its up button and closes with exit code 0.
@@ -46,7 +48,9 @@ using namespace e2e;
 namespace {
 
 constexpr int kDefaultBatches = 100;
-constexpr int kBatchSize = 1001; // odd: each batch ends on the other outline
+// Reports sent in one go before the wait for the outline; odd, so that each
+// batch ends on the other outline.
+int batchSize = 1001;
 constexpr int kTimeoutMs = 30000;
 constexpr int kInterleavedRounds = 10;
 constexpr int kFreshCopyOffset = 400; // a fresh copy, right of the soaked one
@@ -195,7 +199,7 @@ BatchTime runBatch(XServer &server, const SoakTool &tool, Subject &s)
     static const double nsPerTick = 1e9 / static_cast<double>(bench::ticksPerSecond());
     const long long ticksBefore = bench::cpuTicks(s.app->pid()).value_or(0);
     const auto start = bench::Clock::now();
-    for (int i = 0; i < kBatchSize; ++i) {
+    for (int i = 0; i < batchSize; ++i) {
         tool.report(server, !s.isAway);
         s.isAway = !s.isAway;
     }
@@ -206,9 +210,9 @@ BatchTime runBatch(XServer &server, const SoakTool &tool, Subject &s)
         std::exit(1);
     }
     BatchTime t;
-    t.wallNsPerReport = bench::nsSince(start) / kBatchSize;
+    t.wallNsPerReport = bench::nsSince(start) / batchSize;
     const long long ticks = bench::cpuTicks(s.app->pid()).value_or(0) - ticksBefore;
-    t.cpuNsPerReport = static_cast<double>(ticks) * nsPerTick / kBatchSize;
+    t.cpuNsPerReport = static_cast<double>(ticks) * nsPerTick / batchSize;
     return t;
 }
 
@@ -304,7 +308,7 @@ void soak(const SoakTool &tool, int batches)
     const std::string bench = std::string("soak ") + tool.name;
     std::printf("%s: %d reports; RSS %ld KiB (anonymous %ld) after the first batch, %ld KiB (anonymous %ld) at "
                 "the end\n",
-                tool.name, batches * kBatchSize, afterFirst.total, afterFirst.anon, atEnd.total, atEnd.anon);
+                tool.name, batches * batchSize, afterFirst.total, afterFirst.anon, atEnd.total, atEnd.anon);
     std::vector<double> totals;
     std::vector<double> anons;
     for (const Resident &r : byTenth) {
@@ -343,16 +347,19 @@ void soak(const SoakTool &tool, int batches)
 struct CopyTool {
     const char *name;
     const char *path;
-    QPoint upButton; // window-relative
+    QPoint upButton; // window-relative; also where a nudge leaves the pointer
     QPoint closeButton;
+    // Whether a nudge places the pointer after the move, from the window's
+    // new top (else before it, from the old top).
+    bool pointerAfterMove;
 };
 
 void copies()
 {
     const CopyTool tools[] = {
-        {"guideline", GUIDELINE_PATH, {11, 23}, {27, 39}},
-        {"rangeruler", RANGERULER_PATH, {38, 13}, {38, 77}},
-        {"slopeline", SLOPELINE_PATH, {11, 23}, {27, 39}},
+        {"guideline", GUIDELINE_PATH, {11, 23}, {27, 39}, true},
+        {"rangeruler", RANGERULER_PATH, {38, 13}, {38, 77}, true},
+        {"slopeline", SLOPELINE_PATH, {11, 23}, {27, 39}, false},
     };
     constexpr int kCopies = 20;
     XServer server;
@@ -396,11 +403,28 @@ void copies()
             continue;
         const QPoint origin = server.rootPosition(r.window);
         server.click(origin + r.tool->upButton);
-        if (QTest::qWaitFor([&] { return server.rootPosition(r.window) == origin - QPoint(0, 1); }, kTimeoutMs))
+        // The nudge is done once the window has moved and the pointer is
+        // placed: a pointer placed after the move could otherwise land after
+        // the pointer has gone on to the close button, and bring it back.
+        const QPoint moved = origin - QPoint(0, 1);
+        const QPoint pointer = (r.tool->pointerAfterMove ? moved : origin) + r.tool->upButton;
+        if (QTest::qWaitFor(
+                [&] { return server.rootPosition(r.window) == moved && server.pointerPosition() == pointer; },
+                kTimeoutMs))
             ++answered[r.tool->name];
         server.click(origin - QPoint(0, 1) + r.tool->closeButton);
-        if (r.app->waitForExit(kTimeoutMs) == 0)
+        const int code = r.app->waitForExit(kTimeoutMs);
+        if (code == 0) {
             ++closed[r.tool->name];
+        } else {
+            // Enough to tell a crash, a hang and an error apart.
+            const QPoint now = server.rootPosition(r.window);
+            std::printf("copies: a %s %s (exit code %d, %s); its windows: %d, moved by %d,%d; stderr: %s\n",
+                        r.tool->name, r.app->crashed() ? "crashed" : "did not close with 0", code,
+                        r.app->isRunning() ? "still running" : "ended", static_cast<int>(r.app->clientWindows().size()),
+                        now.x() - origin.x(), now.y() - origin.y(), qPrintable(r.app->stderrText()));
+            r.app->kill();
+        }
     }
     std::printf("copies: %d of %d started in %.0f ms\n", started, 3 * kCopies, startMs);
     for (const CopyTool &tool : tools) {
@@ -421,6 +445,9 @@ int main(int argc, char *argv[])
     // A longer soak, in tens of batches, tells growth that levels off from a
     // leak.
     const int batches = argc > 2 ? std::max(10, QByteArray(argv[2]).toInt() / 10 * 10) : kDefaultBatches;
+    // Smaller batches keep fewer reports queued at once in the program.
+    if (argc > 3)
+        batchSize = std::max(1, QByteArray(argv[3]).toInt() / 2 * 2 + 1);
     const SoakTool soakTools[] = {
         {"rangeruler", RANGERULER_PATH, {20, 45}, wheel},
         {"slopeline", SLOPELINE_PATH, {20, 95}, arrow},
