@@ -212,11 +212,25 @@ void TestE2eFaults::refusedNudgeIsReported()
     QVERIFY(waitForState([&] { return otherWindows(s).isEmpty(); }));
     QCOMPARE(s.origin(), kSlopeStart);
     QCOMPARE(s.shape(), outline);
-    // The program goes on: its track bar, clicked, takes keys again.
-    s.server->click(s.at(kSlopeTrackBar));
+
+    // The nudge button keeps the keyboard focus once the box has gone, with
+    // no click in between: Space presses it, and this time the pointer is
+    // free, so it is placed (from the window's top before the move) and the
+    // window moves up.
+    s.server->tapKey(XK_space);
+    QVERIFY(waitForState([&] { return s.origin() == kSlopeStart - QPoint(0, 1); }));
+    QCOMPARE(s.server->pointerPosition(), kSlopeStart + kSlopeNudgeUpTarget);
+    // That nudge leaves no control focused; Tab focuses the track bar, whose
+    // next key steps the slope.
+    s.server->tapKey(XK_Tab);
     s.server->tapKey(XK_End);
     QVERIFY(waitForState([&] { return s.shape() != outline; }));
-    QCOMPARE(s.origin(), kSlopeStart);
+    QCOMPARE(s.origin(), kSlopeStart - QPoint(0, 1));
+    // And the track bar, clicked, takes keys as ever.
+    const QRegion atEnd = s.shape();
+    s.server->click(s.at(kSlopeTrackBar));
+    s.server->tapKey(XK_Home);
+    QVERIFY(waitForState([&] { return s.shape() != atEnd; }));
     QVERIFY(s.app->isRunning());
 }
 
