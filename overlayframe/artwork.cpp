@@ -258,16 +258,31 @@ bool stripeIsYellow(int x, int y, int phase)
     return r < kStripeRun;
 }
 
-QImage stripPicture(Tool tool)
+namespace {
+
+QImage stripRows(Tool tool, int rows)
 {
     const StripStyle style = stripStyle(tool);
-    QImage img(style.size, QImage::Format_RGB32);
+    QImage img(style.size.width(), rows, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
             line[x] = stripeIsYellow(x, y, style.phase) ? style.yellow : style.navy;
     }
     return img;
+}
+
+} // namespace
+
+QImage stripPicture(Tool tool)
+{
+    return stripRows(tool, stripStyle(tool).size.height());
+}
+
+QImage stripTile(Tool tool)
+{
+    // (x - y) mod the period comes round after one period of rows.
+    return stripRows(tool, std::min(kStripePeriod, stripStyle(tool).size.height()));
 }
 
 // ---- glyphs -----------------------------------------------------------------

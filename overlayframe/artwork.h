@@ -29,6 +29,12 @@ bool stripeIsYellow(int x, int y, int phase);
 // The whole striped picture at its natural size (RGB32, opaque).
 QImage stripPicture(Tool tool);
 
+// The first rows of the striped picture, as many as the stripes take to come
+// round again: the whole picture is this tile repeated downwards and cut at
+// its natural height. A window shows the tile, not the whole picture, which
+// would hold hundreds of kilobytes of rows that repeat.
+QImage stripTile(Tool tool);
+
 enum class Glyph { Up, Down, StayOnTop, Close };
 
 inline constexpr int kGlyphCell = 16;

@@ -168,8 +168,13 @@ void SpeedButton::paintEvent(QPaintEvent *)
 }
 
 PictureBox::PictureBox(QWidget *parent, QImage picture)
+    : PictureBox(parent, picture, picture.height())
+{ }
+
+PictureBox::PictureBox(QWidget *parent, QImage tile, int rows)
     : QWidget(parent)
-    , m_picture(std::move(picture))
+    , m_picture(std::move(tile))
+    , m_rows(rows)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -177,8 +182,14 @@ PictureBox::PictureBox(QWidget *parent, QImage picture)
 void PictureBox::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    p.fillRect(e->rect(), buttonFaceColour());
-    p.drawImage(QPoint(0, 0), m_picture);
+    const QRect area = e->rect();
+    p.fillRect(area, buttonFaceColour());
+    const int tileRows = m_picture.height();
+    if (tileRows <= 0)
+        return;
+    const int end = std::min(m_rows, area.bottom() + 1);
+    for (int y = area.top() - area.top() % tileRows; y < end; y += tileRows)
+        p.drawImage(QPoint(0, y), m_picture, QRect(0, 0, m_picture.width(), std::min(tileRows, m_rows - y)));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *e)

@@ -95,6 +95,8 @@ class PictureBox : public QWidget
     Q_OBJECT
 public:
     PictureBox(QWidget *parent, QImage picture);
+    // A picture made of `tile` repeated downwards, `rows` rows in all.
+    PictureBox(QWidget *parent, QImage tile, int rows);
 
 Q_SIGNALS:
     void pressed(QMouseEvent *event);
@@ -105,6 +107,7 @@ protected:
 
 private:
     QImage m_picture;
+    int m_rows;
 };
 
 // A caption on its parent's face, drawn from the top-left corner in the

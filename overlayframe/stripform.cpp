@@ -45,7 +45,8 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
 
 PictureBox *StripForm::makeSurfacePicture(art::Tool tool, const Box &box)
 {
-    auto *picture = place(new PictureBox(this, art::stripPicture(tool)), "Image25", box);
+    auto *picture
+        = place(new PictureBox(this, art::stripTile(tool), art::stripStyle(tool).size.height()), "Image25", box);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     return picture;
 }

@@ -67,8 +67,10 @@ TForm1::TForm1(QWidget *parent)
     Panel5 = place(new overlay::Panel(this, overlay::buttonFaceColour(), overlay::Panel::Bevel::None), "Panel5",
                    kLayout.panel5);
     // Made first, so the other children of Panel5 lie above it.
-    Image25 = place(new overlay::PictureBox(Panel5, overlay::art::stripPicture(overlay::art::Tool::SlopeLine)),
-                    "Image25", kLayout.image25);
+    constexpr auto tool = overlay::art::Tool::SlopeLine;
+    Image25 = place(
+        new overlay::PictureBox(Panel5, overlay::art::stripTile(tool), overlay::art::stripStyle(tool).size.height()),
+        "Image25", kLayout.image25);
 
     Panel1 = place(new overlay::Panel(Panel5), "Panel1", kLayout.panel1);
     makeStrip(Panel1, kLayout.strip);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
 
 using namespace overlay::art;
@@ -152,6 +153,15 @@ void tst_Artwork::stripStyles()
     const QImage img = stripPicture(tool);
     QCOMPARE(img.size(), size);
     QVERIFY(!img.hasAlphaChannel());
+
+    // The tile the windows show is the picture's first rows, and the picture
+    // repeats it all the way down.
+    const QImage tile = stripTile(tool);
+    QCOMPARE(tile.size(), QSize(size.width(), 20));
+    for (int y = 0; y < img.height(); ++y)
+        QVERIFY2(std::equal(img.constScanLine(y), img.constScanLine(y) + img.bytesPerLine(),
+                            tile.constScanLine(y % tile.height())),
+                 qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 void tst_Artwork::stripeRule_data()

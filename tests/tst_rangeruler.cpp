@@ -2,6 +2,7 @@
 // height and middle-line scroll bars, the resets and the nested clamp, the
 // value boxes' wiring, activation and the swatches.
 #include "Unit1.h"
+#include "artwork.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -201,6 +202,9 @@ void TestRangeRuler::heightGrowsWindowAndBottomLine()
     QCOMPARE(form.height(), p);
     QCOMPARE(form.width(), 763);
     QCOMPARE(form.Image25->height(), p);
+    // The stripes run on unbroken to the strip's last row.
+    const QImage shown = form.Image25->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, overlay::art::stripPicture(overlay::art::Tool::RangeRuler).copy(form.Image25->rect()));
     QCOMPARE(form.Panel5->y(), p - 1);
     QCOMPARE(form.ScrollBar2->maximum(), p);
     QCOMPARE(form.Panel4->y(), 0);
