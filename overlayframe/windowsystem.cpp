@@ -115,15 +115,22 @@ bool needsShapeRefresh()
     return answer;
 }
 
-// Refreshes the shape after each repaint of the window. Qt repaints a
-// top-level widget on an update request to the widget or its window, and at
-// once on an expose of its window; the refresh is queued behind that event,
-// so it goes out after the repaint's pixels. Xwayland holds a commit back
-// while it waits for mutter's frame, so a repaint that follows another
-// closely can be committed later still: one more refresh once the repaints
-// have stopped for a moment covers that commit too. Measured under mutter 43
-// with Xwayland 22, this order kept more windows open to clicks than a
-// refresh before the repaint, with or without waiting for Xwayland's reply.
+// Keeps the shape in force across repaints. mutter applies a shape change
+// only with a commit of the window's surface that comes after it, and every
+// commit without one pending resets the clickable area to the whole window.
+// So the shape is changed before each repaint (refreshShapeForCompositor),
+// and the repaint's commit, which Xwayland makes at once or holds back for
+// mutter's next frame, comes after the change. A change sent along with the
+// repaint, or just after it, is not enough: Xwayland may commit in the turn
+// in which it handles the change, ahead of its event, and the click area then
+// stays wrong until the next commit. Qt repaints a top-level widget on an
+// update request to the widget or its window, and at once on an expose of
+// its window; the filter sees either first. Once the repaints have stopped
+// for a moment the shape is changed once more and a commit follows it
+// (commitShapeForCompositor): mutter reads the shape when it handles the
+// event, so two changes it handles in one go cancel out; Qt may flush a
+// repaint in parts that Xwayland commits apart; and Xwayland also commits
+// without a repaint of ours (when mutter lets a held window commit again).
 class ShapeRefresher final : public QObject
 {
 public:
@@ -138,7 +145,7 @@ public:
         setObjectName(kName);
         m_afterPause.setSingleShot(true);
         m_afterPause.setInterval(kPause);
-        connect(&m_afterPause, &QTimer::timeout, this, [this] { refreshShapeForCompositor(m_window); });
+        connect(&m_afterPause, &QTimer::timeout, this, [this] { commitShapeForCompositor(m_window); });
         window->installEventFilter(this);
         watchHandle();
     }
@@ -149,15 +156,13 @@ protected:
         switch (event->type()) {
         case QEvent::UpdateRequest:
         case QEvent::Expose:
-            if (!m_queued) {
-                m_queued = true;
+            // One change per repaint: the widget and its window may both get
+            // the event, and two changes could cancel out.
+            if (!m_changed) {
+                m_changed = true;
+                refreshShapeForCompositor(m_window);
                 QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_queued = false;
-                        refreshShapeForCompositor(m_window);
-                    },
-                    Qt::QueuedConnection);
+                    this, [this] { m_changed = false; }, Qt::QueuedConnection);
             }
             m_afterPause.start();
             break;
@@ -185,11 +190,38 @@ private:
 
     QWidget *m_window;
     QTimer m_afterPause;
-    bool m_queued = false;
+    bool m_changed = false;
 };
 
-// Whether refreshShapeForCompositor left the X input shape at the outline.
-constexpr const char *kInputIsOutline = "overlayInputShapeIsOutline";
+// How many times refreshShapeForCompositor changed the window's input shape.
+constexpr const char *kShapeRefreshes = "overlayShapeRefreshes";
+
+// Different input shapes the refresh goes through before one comes again:
+// far more changes than mutter could leave unhandled at once.
+constexpr int kMarkerPixels = 64;
+
+xcb_rectangle_t toXcb(const QRect &r)
+{
+    return {static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()), static_cast<std::uint16_t>(r.width()),
+            static_cast<std::uint16_t>(r.height())};
+}
+
+// The n-th pixel of a region, its rectangles taken in turn, each row by row;
+// fewer pixels than n count round again.
+QPoint nthPixel(const QRegion &region, int n)
+{
+    qint64 total = 0;
+    for (const QRect &r : region)
+        total += qint64(r.width()) * r.height();
+    qint64 index = n % total;
+    for (const QRect &r : region) {
+        const qint64 area = qint64(r.width()) * r.height();
+        if (index < area)
+            return r.topLeft() + QPoint(int(index % r.width()), int(index / r.width()));
+        index -= area;
+    }
+    return region.boundingRect().topLeft();
+}
 
 void refreshShapeAfterRepaints(QWidget *window)
 {
@@ -396,7 +428,6 @@ void setWindowRegion(QWidget *window, const QRegion &outline)
     // Outside the handling of an X input event the request can wait in Qt's
     // buffer until some other event arrives, leaving the old shape on screen.
     flush();
-    window->setProperty(kInputIsOutline, true);
     refreshShapeAfterRepaints(window);
 }
 
@@ -409,21 +440,56 @@ void refreshShapeForCompositor(QWidget *window)
     if (!c || !handle || !handle->handle() || shape.isEmpty() || handle->devicePixelRatio() != 1.0)
         return;
     const auto id = static_cast<xcb_window_t>(handle->winId());
-    // Either input shape gives the same clickable area, as the server takes
-    // clicks only inside the bounding shape too; what counts is the change.
-    const bool toOutline = !window->property(kInputIsOutline).toBool();
-    if (toOutline) {
-        std::vector<xcb_rectangle_t> rects;
-        rects.reserve(std::size_t(shape.rectCount()));
+    const int refresh = window->property(kShapeRefreshes).toInt() + 1;
+    window->setProperty(kShapeRefreshes, refresh);
+    // mutter reads the shape when it handles the change's event and compares
+    // it with the one it holds, so switching between two shapes could cancel
+    // out when it handles two changes in one go. Each refresh therefore adds
+    // a different see-through pixel to the outline, in turn: the server and
+    // mutter both take clicks only inside the bounding shape too, so every
+    // one gives the same clickable area.
+    const QRegion seeThrough = QRegion(window->rect()).subtracted(shape);
+    std::vector<xcb_rectangle_t> rects;
+    if (seeThrough.isEmpty()) {
+        // The outline covers the window: nothing passes clicks anyway, and
+        // mutter treats the whole window as unshaped; toggle the input shape.
+        if (refresh % 2 == 0)
+            rects.push_back(toXcb(window->rect()));
+    } else {
+        rects.reserve(std::size_t(shape.rectCount()) + 1);
         for (const QRect &r : shape)
-            rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                             static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+            rects.push_back(toXcb(r));
+        rects.push_back(toXcb(QRect(nthPixel(seeThrough, refresh % kMarkerPixels), QSize(1, 1))));
+    }
+    if (rects.empty())
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    else
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                              static_cast<std::uint32_t>(rects.size()), rects.data());
-    } else {
-        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
-    }
-    window->setProperty(kInputIsOutline, toOutline);
+    // Xwayland sends its events out before it reads further requests, so
+    // once the reply is here mutter has been sent the shape event, and a
+    // commit of anything drawn from now on reaches mutter after it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void commitShapeForCompositor(QWidget *window)
+{
+    xcb_connection_t *c = xcbConnection();
+    const QWindow *handle = window->windowHandle();
+    const QRegion shape = window->mask();
+    if (!c || !handle || !handle->handle() || shape.isEmpty() || handle->devicePixelRatio() != 1.0)
+        return;
+    refreshShapeForCompositor(window);
+    // One pixel of the outline copied onto itself: damage that changes
+    // nothing on screen, which Xwayland commits.
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    const QPoint pixel = shape.begin()->topLeft();
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_copy_area(c, id, id, gc, static_cast<std::int16_t>(pixel.x()), static_cast<std::int16_t>(pixel.y()),
+                  static_cast<std::int16_t>(pixel.x()), static_cast<std::int16_t>(pixel.y()), 1, 1);
+    xcb_free_gc(c, gc);
     xcb_flush(c);
 }
 
