@@ -115,6 +115,8 @@ bool needsShapeRefresh()
     return answer;
 }
 
+void commitUnchanged(QWidget *window);
+
 // Keeps the shape in force across repaints. mutter applies a shape change
 // only with a commit of the window's surface that comes after it, and every
 // commit without one pending resets the clickable area to the whole window.
@@ -125,13 +127,17 @@ bool needsShapeRefresh()
 // in which it handles the change, ahead of its event, and the click area then
 // stays wrong until the next commit. Qt repaints a top-level widget on an
 // update request to the widget or its window, and at once on an expose of
-// its window; the filter sees either first. Once the repaints have stopped
-// for a moment the shape is changed once more and a commit follows it
-// (commitShapeForCompositor): mutter reads the shape when it handles the
-// event, so two changes it handles in one go cancel out; Qt may flush a
-// repaint in parts that Xwayland commits apart; and Xwayland also commits
-// without a repaint of ours (when mutter lets a held window commit again).
-class ShapeRefresher final : public QObject
+// its window; the filter sees either first.
+//
+// That order holds only as far as Xwayland can tell: a busy mutter may
+// handle its X events after a commit that Xwayland made later, and Xwayland
+// also commits without a repaint of ours (when mutter lets a held window
+// commit again). So once the repaints have stopped for a moment the shape is
+// changed once more, mutter is asked for an answer on the same X connection
+// (_NET_REQUEST_FRAME_EXTENTS for a window of ours it does not manage), and
+// only when the answer is here, so mutter has handled the change, one more
+// commit is made that changes no pixel.
+class ShapeRefresher final : public QObject, public QAbstractNativeEventFilter
 {
 public:
     // Found by name: without Q_OBJECT, findChild<ShapeRefresher *> would
@@ -145,9 +151,38 @@ public:
         setObjectName(kName);
         m_afterPause.setSingleShot(true);
         m_afterPause.setInterval(kPause);
-        connect(&m_afterPause, &QTimer::timeout, this, [this] { commitShapeForCompositor(m_window); });
+        connect(&m_afterPause, &QTimer::timeout, this, [this] { settle(); });
         window->installEventFilter(this);
         watchHandle();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~ShapeRefresher() override
+    {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        xcb_connection_t *c = xcbConnection();
+        if (c && m_echo) {
+            xcb_destroy_window(c, m_echo);
+            xcb_flush(c);
+        }
+    }
+
+    ShapeRefresher(const ShapeRefresher &) = delete;
+    ShapeRefresher &operator=(const ShapeRefresher &) = delete;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (!m_awaitingAnswer || eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        if (reinterpret_cast<const xcb_property_notify_event_t *>(event)->window != m_echo)
+            return false;
+        m_awaitingAnswer = false;
+        QMetaObject::invokeMethod(
+            this, [this] { commitUnchanged(m_window); }, Qt::QueuedConnection);
+        return true;
     }
 
 protected:
@@ -157,7 +192,7 @@ protected:
         case QEvent::UpdateRequest:
         case QEvent::Expose:
             // One change per repaint: the widget and its window may both get
-            // the event, and two changes could cancel out.
+            // the event.
             if (!m_changed) {
                 m_changed = true;
                 refreshShapeForCompositor(m_window);
@@ -188,9 +223,50 @@ private:
             handle->installEventFilter(this);
     }
 
+    void settle()
+    {
+        refreshShapeForCompositor(m_window);
+        if (!askWindowManager())
+            commitUnchanged(m_window);
+    }
+
+    // Sends mutter a request it answers by setting a property on a window
+    // of ours that it does not manage; the answer comes after mutter has
+    // handled every event sent to it before the request.
+    bool askWindowManager()
+    {
+        xcb_connection_t *c = xcbConnection();
+        if (!c)
+            return false;
+        static const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        if (request == XCB_ATOM_NONE)
+            return false;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (!m_echo) {
+            // Never mapped, so never managed: mutter answers the request
+            // for it.
+            m_echo = xcb_generate_id(c);
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, m_echo, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        }
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_echo;
+        message.type = request;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(c);
+        m_awaitingAnswer = true;
+        return true;
+    }
+
     QWidget *m_window;
     QTimer m_afterPause;
+    xcb_window_t m_echo = 0;
     bool m_changed = false;
+    bool m_awaitingAnswer = false;
 };
 
 // How many times refreshShapeForCompositor changed the window's input shape.
@@ -472,16 +548,17 @@ void refreshShapeForCompositor(QWidget *window)
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-void commitShapeForCompositor(QWidget *window)
+namespace {
+
+// One pixel of the outline copied onto itself: damage that changes nothing
+// on screen, which Xwayland commits.
+void commitUnchanged(QWidget *window)
 {
     xcb_connection_t *c = xcbConnection();
     const QWindow *handle = window->windowHandle();
     const QRegion shape = window->mask();
-    if (!c || !handle || !handle->handle() || shape.isEmpty() || handle->devicePixelRatio() != 1.0)
+    if (!c || !handle || !handle->handle() || shape.isEmpty())
         return;
-    refreshShapeForCompositor(window);
-    // One pixel of the outline copied onto itself: damage that changes
-    // nothing on screen, which Xwayland commits.
     const auto id = static_cast<xcb_window_t>(handle->winId());
     const QPoint pixel = shape.begin()->topLeft();
     const xcb_gcontext_t gc = xcb_generate_id(c);
@@ -491,6 +568,14 @@ void commitShapeForCompositor(QWidget *window)
                   static_cast<std::int16_t>(pixel.x()), static_cast<std::int16_t>(pixel.y()), 1, 1);
     xcb_free_gc(c, gc);
     xcb_flush(c);
+}
+
+} // namespace
+
+void commitShapeForCompositor(QWidget *window)
+{
+    refreshShapeForCompositor(window);
+    commitUnchanged(window);
 }
 
 Point cursorPos()
