@@ -1,8 +1,10 @@
-// bench_shaperefresh: what the shape refresh after each repaint costs the
-// program (refreshShapeForCompositor: one SHAPE request on the input shape,
-// flushed, no reply awaited), against the repaint it follows, on guideline's
-// mapped window. Measured on a private Xvfb: the request is the same there,
-// only the compositor that reacts to it is missing.
+// bench_shaperefresh: what the shape refresh before each repaint costs the
+// program (refreshShapeForCompositor: one SHAPE request on the input shape
+// and one round trip), and the one made once repaints pause
+// (commitShapeForCompositor: the same plus a one-pixel copy), against a
+// whole repaint, on guideline's mapped window. Measured on a private Xvfb:
+// the requests are the same there, only the compositor that reacts to them
+// is missing.
 
 #include "Unit1.h"
 
@@ -52,16 +54,14 @@ int main(int argc, char *argv[])
         return 1;
 
     std::printf("\n== bench_shaperefresh: guideline ==\n");
-    // The program's own time per call; the server's share is caught by the
-    // round trip after each batch, spread over the batch.
-    const bench::Timing refresh = bench::timeOps(
-        kRepeats, kPerRepeat, [&](int) { overlay::ws::refreshShapeForCompositor(&form); }, [&] { roundTrip(c); });
+    // Each call waits for the server's reply, so the program's time per call
+    // includes the server's share.
+    const bench::Timing refresh
+        = bench::timeOps(kRepeats, kPerRepeat, [&](int) { overlay::ws::refreshShapeForCompositor(&form); });
     bench::printTiming("refreshShapeForCompositor", refresh);
-    const bench::Timing refreshServed = bench::timeOps(kRepeats, kPerRepeat, [&](int) {
-        overlay::ws::refreshShapeForCompositor(&form);
-        roundTrip(c);
-    });
-    bench::printTiming("refreshShapeForCompositor + round trip", refreshServed);
+    const bench::Timing settle = bench::timeOps(
+        kRepeats, kPerRepeat, [&](int) { overlay::ws::commitShapeForCompositor(&form); }, [&] { roundTrip(c); });
+    bench::printTiming("commitShapeForCompositor", settle);
     // A whole repaint of the window, painted and flushed to the server, as a
     // colour change or an expose makes it.
     const bench::Timing repaint = bench::timeOps(kRepeats, kPerRepeat / 4, [&](int) {
@@ -71,9 +71,9 @@ int main(int argc, char *argv[])
     bench::printTiming("repaint + round trip", repaint);
 
     const double share = refresh.medianNs / repaint.medianNs;
-    bench::summary("shaperefresh", "refresh per repaint", bench::formatNs(refresh.medianNs), "< 20 us",
-                   refresh.medianNs < 20'000.0);
-    bench::info("shaperefresh", "refresh with server round trip", bench::formatNs(refreshServed.medianNs));
+    bench::summary("shaperefresh", "refresh per repaint", bench::formatNs(refresh.medianNs), "< 200 us",
+                   refresh.medianNs < 200'000.0);
+    bench::info("shaperefresh", "refresh and commit once repaints pause", bench::formatNs(settle.medianNs));
     bench::info("shaperefresh", "whole repaint", bench::formatNs(repaint.medianNs));
     bench::info("shaperefresh", "refresh / repaint", bench::fixed(100.0 * share, 1) + " %");
     return 0;

@@ -115,16 +115,29 @@ bool needsShapeRefresh()
     return answer;
 }
 
-// Refreshes the shape after each repaint of the window. Qt repaints a
-// top-level widget on an update request to the widget or its window, and at
-// once on an expose of its window; the refresh is queued behind that event,
-// so it goes out after the repaint's pixels. Xwayland holds a commit back
-// while it waits for mutter's frame, so a repaint that follows another
-// closely can be committed later still: one more refresh once the repaints
-// have stopped for a moment covers that commit too. Measured under mutter 43
-// with Xwayland 22, this order kept more windows open to clicks than a
-// refresh before the repaint, with or without waiting for Xwayland's reply.
-class ShapeRefresher final : public QObject
+void commitUnchanged(QWidget *window);
+
+// Keeps the shape in force across repaints. mutter applies a shape change
+// only with a commit of the window's surface that comes after it, and every
+// commit without one pending resets the clickable area to the whole window.
+// So the shape is changed before each repaint (refreshShapeForCompositor),
+// and the repaint's commit, which Xwayland makes at once or holds back for
+// mutter's next frame, comes after the change. A change sent along with the
+// repaint, or just after it, is not enough: Xwayland may commit in the turn
+// in which it handles the change, ahead of its event, and the click area then
+// stays wrong until the next commit. Qt repaints a top-level widget on an
+// update request to the widget or its window, and at once on an expose of
+// its window; the filter sees either first.
+//
+// That order holds only as far as Xwayland can tell: a busy mutter may
+// handle its X events after a commit that Xwayland made later, and Xwayland
+// also commits without a repaint of ours (when mutter lets a held window
+// commit again). So once the repaints have stopped for a moment the shape is
+// changed once more, mutter is asked for an answer on the same X connection
+// (_NET_REQUEST_FRAME_EXTENTS for a window of ours it does not manage), and
+// only when the answer is here, so mutter has handled the change, one more
+// commit is made that changes no pixel.
+class ShapeRefresher final : public QObject, public QAbstractNativeEventFilter
 {
 public:
     // Found by name: without Q_OBJECT, findChild<ShapeRefresher *> would
@@ -138,9 +151,38 @@ public:
         setObjectName(kName);
         m_afterPause.setSingleShot(true);
         m_afterPause.setInterval(kPause);
-        connect(&m_afterPause, &QTimer::timeout, this, [this] { refreshShapeForCompositor(m_window); });
+        connect(&m_afterPause, &QTimer::timeout, this, [this] { settle(); });
         window->installEventFilter(this);
         watchHandle();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~ShapeRefresher() override
+    {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        xcb_connection_t *c = xcbConnection();
+        if (c && m_echo) {
+            xcb_destroy_window(c, m_echo);
+            xcb_flush(c);
+        }
+    }
+
+    ShapeRefresher(const ShapeRefresher &) = delete;
+    ShapeRefresher &operator=(const ShapeRefresher &) = delete;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (!m_awaitingAnswer || eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        if (reinterpret_cast<const xcb_property_notify_event_t *>(event)->window != m_echo)
+            return false;
+        m_awaitingAnswer = false;
+        QMetaObject::invokeMethod(
+            this, [this] { commitUnchanged(m_window); }, Qt::QueuedConnection);
+        return true;
     }
 
 protected:
@@ -149,15 +191,13 @@ protected:
         switch (event->type()) {
         case QEvent::UpdateRequest:
         case QEvent::Expose:
-            if (!m_queued) {
-                m_queued = true;
+            // One change per repaint: the widget and its window may both get
+            // the event.
+            if (!m_changed) {
+                m_changed = true;
+                refreshShapeForCompositor(m_window);
                 QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_queued = false;
-                        refreshShapeForCompositor(m_window);
-                    },
-                    Qt::QueuedConnection);
+                    this, [this] { m_changed = false; }, Qt::QueuedConnection);
             }
             m_afterPause.start();
             break;
@@ -183,13 +223,81 @@ private:
             handle->installEventFilter(this);
     }
 
+    void settle()
+    {
+        refreshShapeForCompositor(m_window);
+        if (!askWindowManager())
+            commitUnchanged(m_window);
+    }
+
+    // Sends mutter a request it answers by setting a property on a window
+    // of ours that it does not manage; the answer comes after mutter has
+    // handled every event sent to it before the request.
+    bool askWindowManager()
+    {
+        xcb_connection_t *c = xcbConnection();
+        if (!c)
+            return false;
+        static const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        if (request == XCB_ATOM_NONE)
+            return false;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (!m_echo) {
+            // Never mapped, so never managed: mutter answers the request
+            // for it.
+            m_echo = xcb_generate_id(c);
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, m_echo, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        }
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_echo;
+        message.type = request;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(c);
+        m_awaitingAnswer = true;
+        return true;
+    }
+
     QWidget *m_window;
     QTimer m_afterPause;
-    bool m_queued = false;
+    xcb_window_t m_echo = 0;
+    bool m_changed = false;
+    bool m_awaitingAnswer = false;
 };
 
-// Whether refreshShapeForCompositor left the X input shape at the outline.
-constexpr const char *kInputIsOutline = "overlayInputShapeIsOutline";
+// How many times refreshShapeForCompositor changed the window's input shape.
+constexpr const char *kShapeRefreshes = "overlayShapeRefreshes";
+
+// Different input shapes the refresh goes through before one comes again:
+// far more changes than mutter could leave unhandled at once.
+constexpr int kMarkerPixels = 64;
+
+xcb_rectangle_t toXcb(const QRect &r)
+{
+    return {static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()), static_cast<std::uint16_t>(r.width()),
+            static_cast<std::uint16_t>(r.height())};
+}
+
+// The n-th pixel of a region, its rectangles taken in turn, each row by row;
+// fewer pixels than n count round again.
+QPoint nthPixel(const QRegion &region, int n)
+{
+    qint64 total = 0;
+    for (const QRect &r : region)
+        total += qint64(r.width()) * r.height();
+    qint64 index = n % total;
+    for (const QRect &r : region) {
+        const qint64 area = qint64(r.width()) * r.height();
+        if (index < area)
+            return r.topLeft() + QPoint(int(index % r.width()), int(index / r.width()));
+        index -= area;
+    }
+    return region.boundingRect().topLeft();
+}
 
 void refreshShapeAfterRepaints(QWidget *window)
 {
@@ -396,7 +504,6 @@ void setWindowRegion(QWidget *window, const QRegion &outline)
     // Outside the handling of an X input event the request can wait in Qt's
     // buffer until some other event arrives, leaving the old shape on screen.
     flush();
-    window->setProperty(kInputIsOutline, true);
     refreshShapeAfterRepaints(window);
 }
 
@@ -409,22 +516,66 @@ void refreshShapeForCompositor(QWidget *window)
     if (!c || !handle || !handle->handle() || shape.isEmpty() || handle->devicePixelRatio() != 1.0)
         return;
     const auto id = static_cast<xcb_window_t>(handle->winId());
-    // Either input shape gives the same clickable area, as the server takes
-    // clicks only inside the bounding shape too; what counts is the change.
-    const bool toOutline = !window->property(kInputIsOutline).toBool();
-    if (toOutline) {
-        std::vector<xcb_rectangle_t> rects;
-        rects.reserve(std::size_t(shape.rectCount()));
+    const int refresh = window->property(kShapeRefreshes).toInt() + 1;
+    window->setProperty(kShapeRefreshes, refresh);
+    // mutter reads the shape when it handles the change's event and compares
+    // it with the one it holds, so switching between two shapes could cancel
+    // out when it handles two changes in one go. Each refresh therefore adds
+    // a different see-through pixel to the outline, in turn: the server and
+    // mutter both take clicks only inside the bounding shape too, so every
+    // one gives the same clickable area.
+    const QRegion seeThrough = QRegion(window->rect()).subtracted(shape);
+    std::vector<xcb_rectangle_t> rects;
+    if (seeThrough.isEmpty()) {
+        // The outline covers the window: nothing passes clicks anyway, and
+        // mutter treats the whole window as unshaped; toggle the input shape.
+        if (refresh % 2 == 0)
+            rects.push_back(toXcb(window->rect()));
+    } else {
+        rects.reserve(std::size_t(shape.rectCount()) + 1);
         for (const QRect &r : shape)
-            rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                             static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+            rects.push_back(toXcb(r));
+        rects.push_back(toXcb(QRect(nthPixel(seeThrough, refresh % kMarkerPixels), QSize(1, 1))));
+    }
+    if (rects.empty())
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    else
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                              static_cast<std::uint32_t>(rects.size()), rects.data());
-    } else {
-        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
-    }
-    window->setProperty(kInputIsOutline, toOutline);
+    // Xwayland sends its events out before it reads further requests, so
+    // once the reply is here mutter has been sent the shape event, and a
+    // commit of anything drawn from now on reaches mutter after it.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+namespace {
+
+// One pixel of the outline copied onto itself: damage that changes nothing
+// on screen, which Xwayland commits.
+void commitUnchanged(QWidget *window)
+{
+    xcb_connection_t *c = xcbConnection();
+    const QWindow *handle = window->windowHandle();
+    const QRegion shape = window->mask();
+    if (!c || !handle || !handle->handle() || shape.isEmpty())
+        return;
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    const QPoint pixel = shape.begin()->topLeft();
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_copy_area(c, id, id, gc, static_cast<std::int16_t>(pixel.x()), static_cast<std::int16_t>(pixel.y()),
+                  static_cast<std::int16_t>(pixel.x()), static_cast<std::int16_t>(pixel.y()), 1, 1);
+    xcb_free_gc(c, gc);
     xcb_flush(c);
+}
+
+} // namespace
+
+void commitShapeForCompositor(QWidget *window)
+{
+    refreshShapeForCompositor(window);
+    commitUnchanged(window);
 }
 
 Point cursorPos()
