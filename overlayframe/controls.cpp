@@ -167,7 +167,7 @@ void SpeedButton::paintEvent(QPaintEvent *)
     }
 }
 
-PictureBox::PictureBox(QWidget *parent, QImage picture)
+PictureBox::PictureBox(QWidget *parent, const QImage &picture)
     : PictureBox(parent, picture, picture.height())
 { }
 

@@ -94,7 +94,7 @@ class PictureBox : public QWidget
 {
     Q_OBJECT
 public:
-    PictureBox(QWidget *parent, QImage picture);
+    PictureBox(QWidget *parent, const QImage &picture);
     // A picture made of `tile` repeated downwards, `rows` rows in all.
     PictureBox(QWidget *parent, QImage tile, int rows);
 
