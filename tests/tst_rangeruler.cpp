@@ -350,18 +350,28 @@ void TestRangeRuler::overflowIsReportedAndMiddleKept()
     QCOMPARE(form.CurrencyEdit2->value(), 0.0L);
 }
 
-void TestRangeRuler::invalidTextReportedOnLeaving()
+namespace {
+
+// Leaves "1e" in the Upper box, which has the focus: "1e" alone is refused
+// while typing, but deleting can leave it.
+void leaveUnreadableTextInUpper(TForm1 &form)
 {
-    TForm1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
     form.CurrencyEdit1->setFocus();
-    // "1e" alone is refused while typing; deleting can leave it.
     QTest::keyClicks(form.CurrencyEdit1, QStringLiteral("15"));
     QTest::keyClick(form.CurrencyEdit1, Qt::Key_Left);
     QTest::keyClick(form.CurrencyEdit1, Qt::Key_E, Qt::NoModifier);
     QTest::keyClick(form.CurrencyEdit1, Qt::Key_End);
     QTest::keyClick(form.CurrencyEdit1, Qt::Key_Backspace);
+}
+
+} // namespace
+
+void TestRangeRuler::invalidTextReportedOnLeaving()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    leaveUnreadableTextInUpper(form);
     QCOMPARE(form.CurrencyEdit1->text(), QStringLiteral("1e"));
     MessageCatcher catcher;
     catcher.arm();
@@ -451,12 +461,7 @@ void TestRangeRuler::invalidTextBoxTakesBackTheClick()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.CurrencyEdit1->setFocus();
-    QTest::keyClicks(form.CurrencyEdit1, QStringLiteral("15"));
-    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Left);
-    QTest::keyClick(form.CurrencyEdit1, Qt::Key_E, Qt::NoModifier);
-    QTest::keyClick(form.CurrencyEdit1, Qt::Key_End);
-    QTest::keyClick(form.CurrencyEdit1, Qt::Key_Backspace);
+    leaveUnreadableTextInUpper(form);
     QCOMPARE(form.CurrencyEdit1->text(), QStringLiteral("1e"));
 
     // A click on the stay-on-top button leaves the box: the error shows
