@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -267,6 +269,57 @@ void TrackBar::flushPending()
         return;
     m_pending = false;
     Q_EMIT reported();
+}
+
+void ScrollBar::paintEvent(QPaintEvent *)
+{
+    // Drawn here rather than by the style: the style's smoothed drawing
+    // would load code and caches that only these bars use.
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const auto part
+        = [&](QStyle::SubControl sc) { return style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, this); };
+    const auto pressed
+        = [&](QStyle::SubControl sc) { return (opt.activeSubControls & sc) && (opt.state & QStyle::State_Sunken); };
+    QPainter p(this);
+    p.fillRect(rect(), buttonFaceColour());
+    p.fillRect(rect(), QBrush(kHighlight, Qt::Dense4Pattern));
+    for (const QStyle::SubControl page : {QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage})
+        if (pressed(page))
+            p.fillRect(part(page), QBrush(kDarkShadow, Qt::Dense4Pattern));
+
+    const bool vertical = orientation() == Qt::Vertical;
+    for (const QStyle::SubControl button : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRect r = part(button);
+        if (r.isEmpty())
+            continue;
+        const bool down = pressed(button);
+        p.fillRect(r, buttonFaceColour());
+        drawButtonFrame(p, r, down);
+        // A solid triangle, one row (or column) per step, its base an odd
+        // number of pixels inside the frame, pointing away from the channel.
+        const int across = (vertical ? r.width() : r.height()) - 4;
+        const int base = across % 2 ? across : across - 1;
+        const int steps = (base + 1) / 2;
+        if (steps <= 0)
+            continue;
+        const QPoint centre = r.center() + (down ? QPoint(1, 1) : QPoint());
+        const bool towardsStart = button == QStyle::SC_ScrollBarSubLine;
+        p.setPen(isEnabled() ? kDarkShadow : kShadow);
+        for (int i = 0; i < steps; ++i) {
+            // Row i of the triangle, counted from its point.
+            const int offset = (towardsStart ? i : -i) - (towardsStart ? 1 : -1) * (steps / 2);
+            if (vertical)
+                p.drawLine(centre.x() - i, centre.y() + offset, centre.x() + i, centre.y() + offset);
+            else
+                p.drawLine(centre.x() + offset, centre.y() - i, centre.x() + offset, centre.y() + i);
+        }
+    }
+    if (maximum() > minimum() && isEnabled()) {
+        const QRect thumb = part(QStyle::SC_ScrollBarSlider);
+        p.fillRect(thumb, buttonFaceColour());
+        drawButtonFrame(p, thumb, false);
+    }
 }
 
 } // namespace overlay

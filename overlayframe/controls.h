@@ -137,6 +137,12 @@ public:
         : QScrollBar(orientation, parent)
     { }
     void stopRepeating() { setRepeatAction(SliderNoAction); }
+
+protected:
+    // The classic flat bar: bevelled arrow buttons and thumb on a dithered
+    // channel, placed where the style's own part rectangles put them, so
+    // that what is drawn is what a click hits.
+    void paintEvent(QPaintEvent *) override;
 };
 
 // A vertical track bar that reports every scroll action, also when the

@@ -3,6 +3,7 @@
 // value boxes' wiring, activation and the swatches.
 #include "Unit1.h"
 #include "artwork.h"
+#include "controls.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -159,6 +160,7 @@ private Q_SLOTS:
     void activationNarrowsScrollBars();
     void swatchesColourAllThreeLines();
     void tabCyclesSwatchAndBoxes();
+    void scrollBarsDrawWhereClicksLand();
 };
 
 void TestRangeRuler::initTestCase()
@@ -562,6 +564,27 @@ void TestRangeRuler::tabCyclesSwatchAndBoxes()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), previous);
         }
+    }
+}
+
+void TestRangeRuler::scrollBarsDrawWhereClicksLand()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ScrollBar1->setValue(400);
+    form.ScrollBar2->setValue(300);
+    const QRgb face = overlay::buttonFaceColour().rgb();
+    for (QScrollBar *bar : {static_cast<QScrollBar *>(form.ScrollBar1), static_cast<QScrollBar *>(form.ScrollBar2)}) {
+        const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto at = [&](QStyle::SubControl part) { return drawn.pixel(partOf(bar, part)) | 0xff000000; };
+        // Where a click steps by one, an arrow; where it drags, the plain
+        // face of the thumb; where it pages, the dithered channel.
+        QCOMPARE(at(QStyle::SC_ScrollBarSubLine), qRgb(0, 0, 0));
+        QCOMPARE(at(QStyle::SC_ScrollBarAddLine), qRgb(0, 0, 0));
+        QCOMPARE(at(QStyle::SC_ScrollBarSlider), face);
+        const QPoint page = partOf(bar, QStyle::SC_ScrollBarSubPage);
+        QVERIFY(drawn.pixel(page) != drawn.pixel(page + QPoint(1, 0)));
     }
 }
 
