@@ -304,11 +304,12 @@ void ScrollBar::paintEvent(QPaintEvent *)
         if (steps <= 0)
             continue;
         const QPoint centre = r.center() + (down ? QPoint(1, 1) : QPoint());
-        const bool towardsStart = button == QStyle::SC_ScrollBarSubLine;
+        // The point lies towards the bar's start for the first button.
+        const int away = button == QStyle::SC_ScrollBarSubLine ? 1 : -1;
         p.setPen(isEnabled() ? kDarkShadow : kShadow);
         for (int i = 0; i < steps; ++i) {
             // Row i of the triangle, counted from its point.
-            const int offset = (towardsStart ? i : -i) - (towardsStart ? 1 : -1) * (steps / 2);
+            const int offset = away * (i - steps / 2);
             if (vertical)
                 p.drawLine(centre.x() - i, centre.y() + offset, centre.x() + i, centre.y() + offset);
             else

@@ -429,12 +429,8 @@ void setInputShape(QWidget *window, const QRegion &region)
     const qreal ratio = handle->devicePixelRatio();
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(std::size_t(region.rectCount()));
-    for (const QRect &r : region) {
-        const QPoint at = r.topLeft() * ratio;
-        const QSize size = r.size() * ratio;
-        rects.push_back({static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()),
-                         static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height())});
-    }
+    for (const QRect &r : region)
+        rects.push_back(toXcb(QRect(r.topLeft() * ratio, r.size() * ratio)));
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                          static_cast<std::uint32_t>(rects.size()), rects.data());
 }
