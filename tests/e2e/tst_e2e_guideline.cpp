@@ -225,7 +225,7 @@ void TestE2eGuideline::seeThroughPixelsPassClicks()
     // After weight 3 and back to 1, rows 1 and 2 let clicks through again.
     for (int i = 0; i < 3; ++i)
         s.clickAt(kWeightButton);
-    QTRY_VERIFY(s.shape() == shapeForWeight(1));
+    QVERIFY(waitForState([&] { return s.shape() == shapeForWeight(1); }));
     QVERIFY(clickThrough({400, 2}));
 }
 
