@@ -4,7 +4,7 @@
 // wheel) and as many track-bar reports into slopeline (arrow keys), on the
 // mapped window, in batches of 1,001 that each end on a known outline the
 // server must show before the next batch. After the first batch and at the
-// end: the program's RSS and its X resources by type (XRes). Targets: RSS
+// end: the program's RSS at rest and its X resources by type (XRes). Targets: RSS
 // growth under 1 MB, the same X resources at the end, time per report of
 // the last tenth of batches within 1.1x of the first tenth. As the first
 // and last tenths run minutes apart, other load on the machine moves that
@@ -78,6 +78,17 @@ Resident resident(qint64 pid)
             r.anon = value(line);
     }
     return r;
+}
+
+// The tools hand the pages a burst of input freed back to the system once
+// input has been quiet for 2 s; resident memory is read after that, at rest,
+// as a user's session spends most of its time.
+constexpr std::chrono::milliseconds kRest(3000);
+
+Resident residentAtRest(qint64 pid)
+{
+    std::this_thread::sleep_for(kRest);
+    return resident(pid);
 }
 
 // Waits for the condition, looking every half millisecond: a coarser step
@@ -245,13 +256,13 @@ void soak(const SoakTool &tool, int batches)
         perReportNs.push_back(t.wallNsPerReport);
         cpuPerReportNs.push_back(t.cpuNsPerReport);
         if ((b + 1) % (batches / 10) == 0)
-            byTenth.push_back(resident(pid));
+            byTenth.push_back(residentAtRest(pid));
         if (b == 0) {
-            afterFirst = resident(pid);
+            afterFirst = residentAtRest(pid);
             resAfterFirst = xResources(server.display(), soaked.window);
         }
     }
-    const Resident atEnd = resident(pid);
+    const Resident atEnd = residentAtRest(pid);
     const auto resEnd = xResources(server.display(), soaked.window);
 
     // The soaked copy against a fresh one, batch for batch in turn on the

@@ -16,6 +16,10 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -400,6 +404,13 @@ void flush()
 {
     if (xcb_connection_t *c = xcbConnection())
         xcb_flush(c);
+}
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 namespace {

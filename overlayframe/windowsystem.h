@@ -135,6 +135,10 @@ void setHeight(QWidget *window, int height);
 // Pushes pending requests to the server.
 void flush();
 
+// Hands the pages the allocator holds free back to the system, where the C
+// library can (glibc); elsewhere it does nothing.
+void returnFreedMemory();
+
 // Runs `onDestroyed` once when another program destroys the window's native
 // window (a session manager, `xdotool windowclose`, a window manager's
 // clean-up). The window's own re-creation by the program does not count.
