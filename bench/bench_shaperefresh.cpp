@@ -1,10 +1,9 @@
 // bench_shaperefresh: what the shape refresh before each repaint costs the
-// program (refreshShapeForCompositor: one SHAPE request on the input shape
-// and one round trip), and the one made once repaints pause
-// (commitShapeForCompositor: the same plus a one-pixel copy), against a
-// whole repaint, on guideline's mapped window. Measured on a private Xvfb:
-// the requests are the same there, only the compositor that reacts to them
-// is missing.
+// program (refreshShapeForCompositor: one SHAPE request on the input shape),
+// against a whole repaint, on guideline's mapped window. Measured on a
+// private Xvfb: the requests are the same there, only the compositor that
+// reacts to them is missing, and with it the wait for mutter's answer that
+// holds each repaint back under mutter (a latency, not the program's time).
 
 #include "Unit1.h"
 
@@ -54,14 +53,13 @@ int main(int argc, char *argv[])
         return 1;
 
     std::printf("\n== bench_shaperefresh: guideline ==\n");
-    // Each call waits for the server's reply, so the program's time per call
-    // includes the server's share.
-    const bench::Timing refresh
-        = bench::timeOps(kRepeats, kPerRepeat, [&](int) { overlay::ws::refreshShapeForCompositor(&form); });
-    bench::printTiming("refreshShapeForCompositor", refresh);
-    const bench::Timing settle = bench::timeOps(
-        kRepeats, kPerRepeat, [&](int) { overlay::ws::commitShapeForCompositor(&form); }, [&] { roundTrip(c); });
-    bench::printTiming("commitShapeForCompositor", settle);
+    // Each call is followed by a round trip, so the time per call includes
+    // the server's share.
+    const bench::Timing refresh = bench::timeOps(kRepeats, kPerRepeat, [&](int) {
+        overlay::ws::refreshShapeForCompositor(&form);
+        roundTrip(c);
+    });
+    bench::printTiming("refreshShapeForCompositor + round trip", refresh);
     // A whole repaint of the window, painted and flushed to the server, as a
     // colour change or an expose makes it.
     const bench::Timing repaint = bench::timeOps(kRepeats, kPerRepeat / 4, [&](int) {
@@ -73,7 +71,6 @@ int main(int argc, char *argv[])
     const double share = refresh.medianNs / repaint.medianNs;
     bench::summary("shaperefresh", "refresh per repaint", bench::formatNs(refresh.medianNs), "< 200 us",
                    refresh.medianNs < 200'000.0);
-    bench::info("shaperefresh", "refresh and commit once repaints pause", bench::formatNs(settle.medianNs));
     bench::info("shaperefresh", "whole repaint", bench::formatNs(repaint.medianNs));
     bench::info("shaperefresh", "refresh / repaint", bench::fixed(100.0 * share, 1) + " %");
     return 0;

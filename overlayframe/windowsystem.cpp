@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace overlay::ws {
@@ -119,28 +120,23 @@ bool needsShapeRefresh()
     return answer;
 }
 
-void commitUnchanged(QWidget *window);
-
 // Keeps the shape in force across repaints. mutter applies a shape change
 // only with a commit of the window's surface that comes after it, and every
-// commit without one pending resets the clickable area to the whole window.
-// So the shape is changed before each repaint (refreshShapeForCompositor),
-// and the repaint's commit, which Xwayland makes at once or holds back for
-// mutter's next frame, comes after the change. A change sent along with the
-// repaint, or just after it, is not enough: Xwayland may commit in the turn
-// in which it handles the change, ahead of its event, and the click area then
-// stays wrong until the next commit. Qt repaints a top-level widget on an
-// update request to the widget or its window, and at once on an expose of
-// its window; the filter sees either first.
+// commit without one pending resets the clickable area to the whole window;
+// from the moment mutter handles a change until the next commit the area is
+// wrong too. Xwayland commits when it has new pixels of ours, so each
+// repaint must find a change that mutter has already handled. mutter reads X
+// events on its own connection and Xwayland's commits on another socket, so
+// a change the X server has taken is not yet one mutter has seen: a busy
+// mutter may handle it after the commit of a later repaint.
 //
-// That order holds only as far as Xwayland can tell: a busy mutter may
-// handle its X events after a commit that Xwayland made later, and Xwayland
-// also commits without a repaint of ours (when mutter lets a held window
-// commit again). So once the repaints have stopped for a moment the shape is
-// changed once more, mutter is asked for an answer on the same X connection
-// (_NET_REQUEST_FRAME_EXTENTS for a window of ours it does not manage), and
-// only when the answer is here, so mutter has handled the change, one more
-// commit is made that changes no pixel.
+// So each repaint is held back (Qt repaints a top-level widget on an update
+// request to the widget or its window, and at once on an expose of its
+// window): the shape is changed, mutter is asked for an answer on the same X
+// connection (_NET_REQUEST_FRAME_EXTENTS for a window of ours it does not
+// manage), and only when the answer is here, so mutter has handled the
+// change, does the repaint go ahead. That costs one trip through mutter per
+// repaint. No change is made without a repaint to follow it.
 class ShapeRefresher final : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -153,9 +149,15 @@ public:
         , m_window(window)
     {
         setObjectName(kName);
-        m_afterPause.setSingleShot(true);
-        m_afterPause.setInterval(kPause);
-        connect(&m_afterPause, &QTimer::timeout, this, [this] { settle(); });
+        m_noAnswer.setSingleShot(true);
+        m_noAnswer.setInterval(kAnswerTimeout);
+        connect(&m_noAnswer, &QTimer::timeout, this, [this] {
+            // A mutter that does not answer must not slow every repaint:
+            // from now on they go ahead at once, after the change alone.
+            m_holdRepaints = false;
+            m_askAgain = false;
+            answered();
+        });
         window->installEventFilter(this);
         watchHandle();
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -176,35 +178,53 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (!m_awaitingAnswer || eventType != "xcb_generic_event_t")
+        if (!m_awaiting || eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
             return false;
         if (reinterpret_cast<const xcb_property_notify_event_t *>(event)->window != m_echo)
             return false;
-        m_awaitingAnswer = false;
-        QMetaObject::invokeMethod(
-            this, [this] { commitUnchanged(m_window); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ShapeRefresher::answered, Qt::QueuedConnection);
         return true;
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::UpdateRequest:
-        case QEvent::Expose:
-            // One change per repaint: the widget and its window may both get
-            // the event.
-            if (!m_changed) {
-                m_changed = true;
-                refreshShapeForCompositor(m_window);
-                QMetaObject::invokeMethod(
-                    this, [this] { m_changed = false; }, Qt::QueuedConnection);
+            if (m_passRepaints)
+                return false; // the held request, or its twin to the widget or its window
+            if (!m_holdRepaints) {
+                changeOncePerTurn();
+                return false;
             }
-            m_afterPause.start();
-            break;
+            if (m_heldUpdate == watched)
+                return true;
+            m_heldUpdate = watched;
+            if (!changeAndAsk()) {
+                m_heldUpdate = nullptr;
+                return false;
+            }
+            return true;
+        case QEvent::Expose: {
+            // Only the window gets it. One that hides the window has nothing
+            // to hold.
+            QWindow *handle = m_window->windowHandle();
+            if (m_passRepaints || watched != handle || !handle->isExposed())
+                return false;
+            if (!m_holdRepaints) {
+                changeOncePerTurn();
+                return false;
+            }
+            m_exposeHeld = true;
+            if (!changeAndAsk()) {
+                m_exposeHeld = false;
+                return false;
+            }
+            return true;
+        }
         case QEvent::Show:
         case QEvent::WinIdChange:
             // A window recreated (a flag change while hidden) has a new handle.
@@ -217,8 +237,9 @@ protected:
     }
 
 private:
-    // Longer than a few of the compositor's frames.
-    static constexpr std::chrono::milliseconds kPause{100};
+    // mutter answers within a frame or two; one that does not must not
+    // freeze the window: the held repaint then goes ahead.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{250};
 
     void watchHandle()
     {
@@ -227,11 +248,59 @@ private:
             handle->installEventFilter(this);
     }
 
-    void settle()
+    // Without answers: the change goes before the repaint, and once the
+    // server's reply is here mutter has been sent it (Xwayland sends its
+    // events out before it reads further requests), so the repaint's commit
+    // reaches mutter after it. The widget and its window may both get an
+    // update request.
+    void changeOncePerTurn()
+    {
+        if (std::exchange(m_changedThisTurn, true))
+            return;
+        refreshShapeForCompositor(m_window);
+        if (xcb_connection_t *c = xcbConnection())
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        QMetaObject::invokeMethod(
+            this, [this] { m_changedThisTurn = false; }, Qt::QueuedConnection);
+    }
+
+    // Changes the shape and asks mutter for an answer that comes after the
+    // change. False if mutter cannot be asked.
+    bool changeAndAsk()
     {
         refreshShapeForCompositor(m_window);
+        if (m_awaiting) {
+            m_askAgain = true; // the answer on its way was asked for before this change
+            return true;
+        }
         if (!askWindowManager())
-            commitUnchanged(m_window);
+            return false;
+        m_awaiting = true;
+        m_noAnswer.start();
+        return true;
+    }
+
+    void answered()
+    {
+        if (!m_awaiting)
+            return;
+        if (std::exchange(m_askAgain, false) && askWindowManager()) {
+            m_noAnswer.start();
+            return;
+        }
+        m_awaiting = false;
+        m_noAnswer.stop();
+        m_passRepaints = true;
+        QWindow *handle = m_window->windowHandle();
+        if (std::exchange(m_exposeHeld, false) && handle && handle->isExposed()) {
+            QExposeEvent expose(QRegion(QRect(QPoint(), handle->size())));
+            QCoreApplication::sendEvent(handle, &expose);
+        }
+        if (QPointer<QObject> held = std::exchange(m_heldUpdate, nullptr)) {
+            QEvent update(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(held, &update);
+        }
+        m_passRepaints = false;
     }
 
     // Sends mutter a request it answers by setting a property on a window
@@ -262,15 +331,19 @@ private:
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&message));
         xcb_flush(c);
-        m_awaitingAnswer = true;
         return true;
     }
 
     QWidget *m_window;
-    QTimer m_afterPause;
+    QTimer m_noAnswer;
     xcb_window_t m_echo = 0;
-    bool m_changed = false;
-    bool m_awaitingAnswer = false;
+    QPointer<QObject> m_heldUpdate;
+    bool m_exposeHeld = false;
+    bool m_awaiting = false; // an answer from mutter
+    bool m_askAgain = false; // the shape changed after the question
+    bool m_holdRepaints = true;
+    bool m_changedThisTurn = false;
+    bool m_passRepaints = false;
 };
 
 // How many times refreshShapeForCompositor changed the window's input shape.
@@ -549,40 +622,7 @@ void refreshShapeForCompositor(QWidget *window)
     else
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                              static_cast<std::uint32_t>(rects.size()), rects.data());
-    // Xwayland sends its events out before it reads further requests, so
-    // once the reply is here mutter has been sent the shape event, and a
-    // commit of anything drawn from now on reaches mutter after it.
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
-
-namespace {
-
-// One pixel of the outline copied onto itself: damage that changes nothing
-// on screen, which Xwayland commits.
-void commitUnchanged(QWidget *window)
-{
-    xcb_connection_t *c = xcbConnection();
-    const QWindow *handle = window->windowHandle();
-    const QRegion shape = window->mask();
-    if (!c || !handle || !handle->handle() || shape.isEmpty())
-        return;
-    const auto id = static_cast<xcb_window_t>(handle->winId());
-    const QPoint pixel = shape.begin()->topLeft();
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    const std::uint32_t noExposures = 0;
-    xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    xcb_copy_area(c, id, id, gc, static_cast<std::int16_t>(pixel.x()), static_cast<std::int16_t>(pixel.y()),
-                  static_cast<std::int16_t>(pixel.x()), static_cast<std::int16_t>(pixel.y()), 1, 1);
-    xcb_free_gc(c, gc);
     xcb_flush(c);
-}
-
-} // namespace
-
-void commitShapeForCompositor(QWidget *window)
-{
-    refreshShapeForCompositor(window);
-    commitUnchanged(window);
 }
 
 Point cursorPos()

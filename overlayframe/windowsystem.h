@@ -81,18 +81,11 @@ void setWindowRegion(QWidget *window, const QRegion &outline);
 // commit that follows a change of them; the same shape sent again does not
 // count, and Xwayland before 23.1 does not pass the X input shape on. So, on
 // such a session, the X input shape is changed before each repaint, to the
-// outline plus one see-through pixel, a different one each time, and the
-// reply to one request is awaited: once it is here mutter has been sent the
-// change, and the repaint's commit follows it. Every such shape gives the
-// same clickable area (the server and mutter also clip input to the
-// bounding shape); what counts is the change, which makes mutter put the
-// shape back.
+// outline plus one see-through pixel, a different one each time. Every such
+// shape gives the same clickable area (the server and mutter also clip input
+// to the bounding shape); what counts is the change, which makes mutter put
+// the shape back.
 void refreshShapeForCompositor(QWidget *window);
-
-// The same refresh, then one commit of the surface that changes no pixel (a
-// pixel of the outline copied onto itself): the shape is then in force
-// whatever commits came before. Made once repaints pause.
-void commitShapeForCompositor(QWidget *window);
 
 // The mask that stands for a region on the window: the region itself, or for
 // an empty region one that lies wholly outside the window.
