@@ -15,8 +15,8 @@ for preset in ci asan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  # A failed test runs once more: some end-to-end rows still depend on a busy
-  # machine's repaint timing (named in the README); a real fault fails twice.
+  # A failed test runs once more, against load beyond what the end-to-end
+  # waits allow for (see the README); a real fault fails twice.
   ctest --preset "$preset" -j "$jobs" --repeat until-pass:2
   if [[ $preset == ci ]]; then
     echo "== clang-tidy =="

@@ -57,7 +57,7 @@ void runSharedRows(const SharedRowFacts &facts)
     // Placed where the program asked, or where the manager's policy puts it
     // (a manager may map its frame first and move it into place after).
     const QPoint start = facts.firstPlace + policy.placementOffset;
-    QTRY_COMPARE(s.server->geometry(s.window), QRect(start, facts.size));
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(start, facts.size), kStateTimeoutMs);
     QCOMPARE(s.shape(), facts.outline);
     QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(facts.onLine)), facts.lineColour, kStateTimeoutMs);
 
@@ -73,14 +73,14 @@ void runSharedRows(const SharedRowFacts &facts)
 
     // One nudge up, the pointer left on the button.
     s.clickAt(facts.nudgeUp);
-    QTRY_VERIFY2(s.origin() == start - QPoint(0, 1), qPrintable(where(s.origin())));
-    QTRY_COMPARE(s.server->pointerPosition(), s.at(facts.pointerAfterNudgeUp));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == start - QPoint(0, 1), qPrintable(where(s.origin())), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pointerPosition(), s.at(facts.pointerAfterNudgeUp), kStateTimeoutMs);
 
     // A drag moves the window by the pointer's travel, and ends with the
     // release.
     const QPoint dragged = start - QPoint(0, 1) + kTravel;
     s.server->drag(s.at(facts.dragFrom), s.at(facts.dragFrom) + kTravel, 12);
-    QTRY_VERIFY2(s.origin() == dragged, qPrintable(where(s.origin())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == dragged, qPrintable(where(s.origin())), kStateTimeoutMs);
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
     QVERIFY(holdsFor([&] { return s.origin() == dragged; }));
     QCOMPARE(s.shape(), facts.outline);
@@ -89,10 +89,10 @@ void runSharedRows(const SharedRowFacts &facts)
     // place kept, and the tool above the window beneath clicked to the front.
     s.clickAt(facts.stayOnTop);
     if (policy.aboveState)
-        QTRY_VERIFY(hasAboveState(s));
+        QTRY_VERIFY_WITH_TIMEOUT(hasAboveState(s), kStateTimeoutMs);
     else
         QVERIFY(holdsFor([&] { return !hasAboveState(s); }));
-    QTRY_COMPARE(s.shape(), facts.outline);
+    QTRY_COMPARE_WITH_TIMEOUT(s.shape(), facts.outline, kStateTimeoutMs);
     QCOMPARE(s.origin(), dragged);
     QVERIFY(clickBeneath(s, kBeneathOnly));
     QVERIFY(holdsFor([&] { return s.server->isAbove(s.window, s.beneath->id()); }));
@@ -100,14 +100,14 @@ void runSharedRows(const SharedRowFacts &facts)
     // Back to normal: a window clicked to the front covers the tool, unless
     // the manager keeps the tool above it anyway.
     s.clickAt(facts.stayOnTop);
-    QTRY_VERIFY(!hasAboveState(s));
-    QTRY_COMPARE(s.shape(), facts.outline);
+    QTRY_VERIFY_WITH_TIMEOUT(!hasAboveState(s), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.shape(), facts.outline, kStateTimeoutMs);
     QCOMPARE(s.origin(), dragged);
     QVERIFY(clickBeneath(s, kBeneathOnly));
     if (policy.keepsToolAboveRaisedWindows)
         QVERIFY(holdsFor([&] { return s.server->isAbove(s.window, s.beneath->id()); }));
     else
-        QTRY_VERIFY(s.server->isAbove(s.beneath->id(), s.window));
+        QTRY_VERIFY_WITH_TIMEOUT(s.server->isAbove(s.beneath->id(), s.window), kStateTimeoutMs);
 
     // The manager's close request ends the program with exit code 0.
     s.server->sendNetCloseWindow(s.window);
@@ -129,7 +129,8 @@ void runTwoMonitorRows(const SharedRowFacts &facts)
     options.monitors = {QSize(1024, 768), QSize(800, 600)};
     START_SESSION(s, options);
 
-    QTRY_COMPARE(s.server->geometry(s.window), QRect(facts.firstPlaceOnTwoMonitors, facts.size));
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(facts.firstPlaceOnTwoMonitors, facts.size),
+                              kStateTimeoutMs);
     QCOMPARE(s.shape(), facts.outline);
 
     if (!windowManager) {
@@ -142,31 +143,31 @@ void runTwoMonitorRows(const SharedRowFacts &facts)
         const QPoint target(kBorder, kSmallerBottom + 40);
         const QPoint place = target - facts.pointerAfterNudgeUp + QPoint(0, 1);
         s.server->drag(s.at(facts.dragFrom), place + facts.dragFrom, 16);
-        QTRY_VERIFY2(s.origin() == place, qPrintable(where(s.origin())));
+        QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == place, qPrintable(where(s.origin())), kStateTimeoutMs);
         const QPoint press = s.at(facts.nudgeUp) - QPoint(4, 0);
         QVERIFY(press.x() < kBorder);
         s.server->click(press);
-        QTRY_VERIFY2(s.origin() == place - QPoint(0, 1), qPrintable(where(s.origin())));
+        QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == place - QPoint(0, 1), qPrintable(where(s.origin())), kStateTimeoutMs);
         const QPoint after = s.server->pointerPosition();
         QVERIFY2(after == target || after == QPoint(kBorder - 1, target.y()), qPrintable(where(after)));
         QVERIFY(holdsFor([&] { return otherWindows(s).isEmpty(); }));
         QCOMPARE(s.shape(), facts.outline);
         const QPoint up = s.origin() - QPoint(0, 300);
         s.server->drag(s.at(facts.dragFrom), up + facts.dragFrom, 16);
-        QTRY_VERIFY2(s.origin() == up, qPrintable(where(s.origin())));
+        QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == up, qPrintable(where(s.origin())), kStateTimeoutMs);
     }
 
     // Dragged across the border onto the smaller monitor, the strip and its
     // buttons with it.
     const QPoint onSmaller(kBorder + 36, s.origin().y());
     s.server->drag(s.at(facts.dragFrom), onSmaller + facts.dragFrom, 16);
-    QTRY_VERIFY2(s.origin() == onSmaller, qPrintable(where(s.origin())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == onSmaller, qPrintable(where(s.origin())), kStateTimeoutMs);
 
     // A nudge there puts the pointer on the button, on that monitor.
     s.clickAt(facts.nudgeUp);
     const QPoint nudged = onSmaller - QPoint(0, 1);
-    QTRY_VERIFY2(s.origin() == nudged, qPrintable(where(s.origin())));
-    QTRY_COMPARE(s.server->pointerPosition(), nudged + facts.pointerAfterNudgeUp);
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == nudged, qPrintable(where(s.origin())), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pointerPosition(), nudged + facts.pointerAfterNudgeUp, kStateTimeoutMs);
     QVERIFY(s.server->pointerPosition().x() > kBorder);
     QCOMPARE(s.shape(), facts.outline);
     if (!windowManager)
@@ -175,10 +176,11 @@ void runTwoMonitorRows(const SharedRowFacts &facts)
     // And back across the border onto the larger monitor.
     const QPoint back = nudged - QPoint(600, 0);
     s.server->drag(s.at(facts.dragFrom), back + facts.dragFrom, 16);
-    QTRY_VERIFY2(s.origin() == back, qPrintable(where(s.origin())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == back, qPrintable(where(s.origin())), kStateTimeoutMs);
     s.clickAt(facts.nudgeUp);
-    QTRY_VERIFY2(s.origin() == back - QPoint(0, 1), qPrintable(where(s.origin())));
-    QTRY_COMPARE(s.server->pointerPosition(), back - QPoint(0, 1) + facts.pointerAfterNudgeUp);
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == back - QPoint(0, 1), qPrintable(where(s.origin())), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pointerPosition(), back - QPoint(0, 1) + facts.pointerAfterNudgeUp,
+                              kStateTimeoutMs);
     QCOMPARE(s.shape(), facts.outline);
 }
 

@@ -194,7 +194,7 @@ void TestE2eFaults::refusedNudgeIsReported()
         // The error box, captioned with the program's title.
         QVERIFY(waitForState([&] { return !otherWindows(s).isEmpty(); }, kStateTimeoutMs));
         const XWindow box = otherWindows(s).first();
-        QTRY_COMPARE(s.server->netWmName(box), QStringLiteral("slopeline"));
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->netWmName(box), QStringLiteral("slopeline"), kStateTimeoutMs);
         QCOMPARE(s.server->pointerPosition(), press);
     }
     // The rest of the click was skipped: no move.
@@ -251,7 +251,7 @@ void TestE2eFaults::emptyOutlineShowsAndTakesNothing()
     QVERIFY(s.server->isBoundingShaped(s.window));
     QVERIFY((s.shape() & QRegion(0, 0, rect.width(), rect.height())).isEmpty());
     // What shows there is the window beneath, and a click there reaches it.
-    QTRY_COMPARE(s.server->pixel(rect.center()), kBeneath);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(rect.center()), kBeneath, kStateTimeoutMs);
     const int before = static_cast<int>(s.beneath->presses().size());
     s.server->click(rect.center());
     QVERIFY(waitForState([&] { return s.beneath->presses().size() > before; }));

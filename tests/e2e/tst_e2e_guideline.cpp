@@ -133,7 +133,7 @@ void TestE2eGuideline::startShapeAndPixels()
 
     // The line, from its first to its last pixel, once the first paint is in.
     for (int x : {kLineStart, 300, kLineEnd - 1})
-        QTRY_COMPARE(s.server->pixel(s.at({x, 0})), kBlue);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({x, 0})), kBlue, kStateTimeoutMs);
     // Stripes where Panel1 does not cover the picture.
     for (QPoint p : {QPoint(0, 0), QPoint(0, 5), QPoint(1, 5), QPoint(0, 70), QPoint(20, 70), QPoint(40, 76),
                      QPoint(39, 30), QPoint(15, 0)})
@@ -147,8 +147,9 @@ void TestE2eGuideline::weightStepsReshape()
     START_SESSION(s, windowManager);
     for (int rows : {2, 3, 1, 2}) {
         s.clickAt(kWeightButton);
-        QTRY_VERIFY2(s.shape() == shapeForWeight(rows), qPrintable(QStringLiteral("weight %1").arg(rows)));
-        QTRY_COMPARE(s.server->pixel(s.at({200, rows - 1})), kBlue);
+        QTRY_VERIFY2_WITH_TIMEOUT(s.shape() == shapeForWeight(rows), qPrintable(QStringLiteral("weight %1").arg(rows)),
+                                  kStateTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({200, rows - 1})), kBlue, kStateTimeoutMs);
     }
 }
 
@@ -158,16 +159,16 @@ void TestE2eGuideline::swatchesColourTheLine()
     START_SESSION(s, false);
     s.clickAt(kWeightButton);
     s.clickAt(kWeightButton); // weight 3
-    QTRY_VERIFY(s.shape() == shapeForWeight(3));
+    QTRY_VERIFY_WITH_TIMEOUT(s.shape() == shapeForWeight(3), kStateTimeoutMs);
     s.clickAt(kRedSwatch);
     for (int row = 0; row < 3; ++row)
-        QTRY_COMPARE(s.server->pixel(s.at({500, row})), kRed);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({500, row})), kRed, kStateTimeoutMs);
     QCOMPARE(s.shape(), shapeForWeight(3));
     s.clickAt(kWeightButton); // back to weight 1, still red
-    QTRY_VERIFY(s.shape() == shapeForWeight(1));
-    QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kRed);
+    QTRY_VERIFY_WITH_TIMEOUT(s.shape() == shapeForWeight(1), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({500, 0})), kRed, kStateTimeoutMs);
     s.clickAt(kBlueSwatch);
-    QTRY_COMPARE(s.server->pixel(s.at({500, 0})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({500, 0})), kBlue, kStateTimeoutMs);
 }
 
 void TestE2eGuideline::nudgesMoveOnePixelWithPointerOnButton()
@@ -181,14 +182,14 @@ void TestE2eGuideline::nudgesMoveOnePixelWithPointerOnButton()
     s.server->movePointer(s.at(kUpButton));
     for (int i = 1; i <= 5; ++i) {
         s.server->click(s.server->pointerPosition());
-        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
-        QTRY_VERIFY(s.server->pointerPosition() == s.at(kUpButton));
+        QTRY_VERIFY_WITH_TIMEOUT(s.origin() == start - QPoint(0, i), kStateTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == s.at(kUpButton), kStateTimeoutMs);
     }
     s.server->movePointer(s.at(kDownButton));
     for (int i = 4; i >= 2; --i) {
         s.server->click(s.server->pointerPosition());
-        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
-        QTRY_VERIFY(s.server->pointerPosition() == s.at(kDownButton));
+        QTRY_VERIFY_WITH_TIMEOUT(s.origin() == start - QPoint(0, i), kStateTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == s.at(kDownButton), kStateTimeoutMs);
     }
     QCOMPARE(s.origin().x(), start.x());
     QCOMPARE(s.shape(), shapeForWeight(1));
@@ -236,8 +237,9 @@ void TestE2eGuideline::dragFromStripBorder()
     START_SESSION(s, windowManager);
     const QPoint start = s.origin();
     s.server->drag(s.at(kStripBorder), s.at(kStripBorder) + QPoint(60, -40), 12);
-    QTRY_VERIFY2(s.origin() == start + QPoint(60, -40),
-                 qPrintable(QStringLiteral("window at %1,%2").arg(s.origin().x()).arg(s.origin().y())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == start + QPoint(60, -40),
+                              qPrintable(QStringLiteral("window at %1,%2").arg(s.origin().x()).arg(s.origin().y())),
+                              kStateTimeoutMs);
     // The drag is over: moving the pointer does not move the window.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
     QVERIFY(holdsFor([&] { return s.origin() == start + QPoint(60, -40); }));
@@ -260,16 +262,18 @@ void TestE2eGuideline::stayOnTopTogglesAboveState()
     START_SESSION(s, true);
     const QPoint start = s.origin();
     s.clickAt(kWeightButton); // weight 2 survives the switch
-    QTRY_VERIFY(s.shape() == shapeForWeight(2));
+    QTRY_VERIFY_WITH_TIMEOUT(s.shape() == shapeForWeight(2), kStateTimeoutMs);
 
     s.clickAt(kTopButton);
-    QTRY_VERIFY(s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+                             kStateTimeoutMs);
     QCOMPARE(s.shape(), shapeForWeight(2));
     QCOMPARE(s.origin(), start);
-    QTRY_COMPARE(s.server->pixel(s.at({300, 1})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({300, 1})), kBlue, kStateTimeoutMs);
 
     s.clickAt(kTopButton);
-    QTRY_VERIFY(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+                             kStateTimeoutMs);
     QCOMPARE(s.shape(), shapeForWeight(2));
     QCOMPARE(s.origin(), start);
 }
@@ -339,8 +343,8 @@ void TestE2eGuideline::scalingRequestsKeepDevicePixels()
     QCOMPARE(s.shape(), shapeForWeight(1));
     s.server->movePointer(s.at(kUpButton));
     s.server->click(s.server->pointerPosition());
-    QTRY_VERIFY(s.origin() == kCentred - QPoint(0, 1));
-    QTRY_VERIFY(s.server->pointerPosition() == s.at(kUpButton));
+    QTRY_VERIFY_WITH_TIMEOUT(s.origin() == kCentred - QPoint(0, 1), kStateTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == s.at(kUpButton), kStateTimeoutMs);
 }
 
 void TestE2eGuideline::noDisplayExitsWithOne_data()

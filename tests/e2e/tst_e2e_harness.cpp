@@ -204,7 +204,7 @@ void TestE2eHarness::clickThroughSeeThroughPixels()
         QVERIFY(s.server->isAbove(beneath.id(), s.window));
         QVERIFY(beneath.stackBelow(s.window));
     }
-    QTRY_VERIFY(s.server->isAbove(s.window, beneath.id()));
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->isAbove(s.window, beneath.id()), kStateTimeoutMs);
 
     // Clicks inside the shape first: were any of them to fall through, they
     // would be recorded ahead of the see-through ones.
@@ -218,7 +218,7 @@ void TestE2eHarness::clickThroughSeeThroughPixels()
         if (!s.server->isAbove(s.window, beneath.id()))
             QVERIFY(beneath.stackBelow(s.window));
         s.server->click(seeThrough[i]);
-        QTRY_VERIFY(beneath.presses().size() > i);
+        QTRY_VERIFY_WITH_TIMEOUT(beneath.presses().size() > i, kStateTimeoutMs);
     }
 
     const QList<WindowBeneath::Press> presses = beneath.presses();
@@ -442,7 +442,7 @@ void TestE2eHarness::typedTextArrives()
     m_server->typeText(QStringLiteral("Ab1,\t\u00e4\u20ac\u00e4"));
     const QList<unsigned long> expectedSyms
         = {XK_A, XK_b, XK_1, XK_comma, XK_Tab, XK_adiaeresis, 0x010020acUL, XK_adiaeresis};
-    QTRY_VERIFY(target.keys().size() >= expectedSyms.size());
+    QTRY_VERIFY_WITH_TIMEOUT(target.keys().size() >= expectedSyms.size(), kStateTimeoutMs);
     const QList<WindowBeneath::Key> keys = target.keys();
     QCOMPARE(keys.size(), expectedSyms.size());
     QString text;

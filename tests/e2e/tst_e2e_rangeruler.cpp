@@ -365,8 +365,8 @@ void TestE2eRangeRuler::startGeometryShapeAndPixels()
     QCOMPARE(s.shape(), QRegion(0, 0, kLayout.image25.w, kMinHeight) | lineRow(0) | lineRow(kMinHeight - 1));
 
     for (int x : {56, 400, kLineEnd}) {
-        QTRY_COMPARE(s.server->pixel(s.at({x, 0})), kBlue);
-        QTRY_COMPARE(s.server->pixel(s.at({x, kMinHeight - 1})), kBlue);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({x, 0})), kBlue, kStateTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({x, kMinHeight - 1})), kBlue, kStateTimeoutMs);
     }
     // Stripes where no control covers the picture, down to the last row.
     for (QPoint p : {QPoint(0, 0), QPoint(3, 2), QPoint(3, 100), QPoint(1, 120), QPoint(53, 150), QPoint(55, 10),
@@ -390,13 +390,13 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     for (int p = kMinHeight + 1; p <= 192; ++p) {
         s.clickHeightBar(kDownArrowY);
         VERIFY_OUTLINE(s, p, 0, p);
-        QTRY_COMPARE(s.server->pixel(s.at({400, p - 1})), kBlue);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, p - 1})), kBlue, kStateTimeoutMs);
     }
     s.clickHeightBar(kDownArrowY - 10); // trough below the thumb
     VERIFY_OUTLINE(s, 193, 0, 193);
     s.clickHeightBar(kUpArrowY);
     VERIFY_OUTLINE(s, 192, 0, 192);
-    QTRY_COMPARE(s.server->pixel(s.at({400, 191})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 191})), kBlue, kStateTimeoutMs);
 
     // Dragging the thumb resizes at each position on the way, not only at
     // the release.
@@ -415,10 +415,11 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     s.server->releaseButton();
     VERIFY_OUTLINE(s, kMaxHeight, 0, kMaxHeight);
     QCOMPARE(s.origin(), top); // grown at the bottom only
-    QTRY_COMPARE(s.server->pixel(s.at({400, 0})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 0})), kBlue, kStateTimeoutMs);
     for (QPoint p : {QPoint(1, 400), QPoint(53, 470), QPoint(20, 300)})
-        QTRY_VERIFY2(s.server->pixel(s.at(p)) == stripeColour(p),
-                     qPrintable(where(p) + QStringLiteral(" %1").arg(s.server->pixel(s.at(p)), 0, 16)));
+        QTRY_VERIFY2_WITH_TIMEOUT(s.server->pixel(s.at(p)) == stripeColour(p),
+                                  qPrintable(where(p) + QStringLiteral(" %1").arg(s.server->pixel(s.at(p)), 0, 16)),
+                                  kStateTimeoutMs);
 
     // Back to the top: the window keeps the last height set above 189. The
     // program must see a position between the ends before the last one, so
@@ -428,11 +429,12 @@ void TestE2eRangeRuler::heightBarGrowsWindowRowByRow()
     s.server->movePointer(maxThumb);
     s.server->pressButton();
     s.server->movePointer(maxThumb - QPoint(0, 10));
-    QTRY_VERIFY2(s.height() < kMaxHeight && s.height() > kMinHeight && s.shape() == outline(s.height(), 0, s.height()),
-                 qPrintable(QStringLiteral("height %1 mid-drag").arg(s.height())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.height() < kMaxHeight && s.height() > kMinHeight
+                                  && s.shape() == outline(s.height(), 0, s.height()),
+                              qPrintable(QStringLiteral("height %1 mid-drag").arg(s.height())), kStateTimeoutMs);
     s.server->movePointer(maxThumb - QPoint(0, 120));
     s.server->releaseButton();
-    QTRY_VERIFY(s.shape() == outline(kMinHeight, 0, s.height()));
+    QTRY_VERIFY_WITH_TIMEOUT(s.shape() == outline(kMinHeight, 0, s.height()), kStateTimeoutMs);
     QVERIFY2(s.height() > kMinHeight && s.height() < kMaxHeight, qPrintable(QString::number(s.height())));
     QCOMPARE(s.origin(), top);
 }
@@ -448,13 +450,13 @@ void TestE2eRangeRuler::heightBackTo189KeepsTallerWindow()
     // Strip and bottom line are back on 189 rows; the window stays 190 tall.
     VERIFY_OUTLINE(s, kMinHeight, 0, kMinHeight + 1);
     QCOMPARE(s.server->geometry(s.window), QRect(kCentred, QSize(kWidth, kMinHeight + 1)));
-    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight - 1})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, kMinHeight - 1})), kBlue, kStateTimeoutMs);
 
     // The middle line at its last row, 189, now shows below the bottom line.
     s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
     VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight + 1);
-    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight})), kBlue);
-    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight - 1})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, kMinHeight})), kBlue, kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, kMinHeight - 1})), kBlue, kStateTimeoutMs);
 }
 
 void TestE2eRangeRuler::middleBarMovesMiddleLine()
@@ -467,7 +469,7 @@ void TestE2eRangeRuler::middleBarMovesMiddleLine()
     for (int t = 1; t <= 3; ++t) {
         s.clickMiddleBar(kDownArrowY);
         VERIFY_OUTLINE(s, kMinHeight, t, kMinHeight);
-        QTRY_COMPARE(s.server->pixel(s.at({400, t})), kBlue);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, t})), kBlue, kStateTimeoutMs);
     }
 
     // Each position reported while dragging moves the line.
@@ -491,7 +493,7 @@ void TestE2eRangeRuler::middleBarMovesMiddleLine()
     VERIFY_OUTLINE(s, kMinHeight, kMinHeight - 1, kMinHeight);
     s.clickMiddleBar(kUpArrowY);
     VERIFY_OUTLINE(s, kMinHeight, kMinHeight - 2, kMinHeight);
-    QTRY_COMPARE(s.server->pixel(s.at({600, 187})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({600, 187})), kBlue, kStateTimeoutMs);
     QCOMPARE(s.server->geometry(s.window).size(), QSize(kWidth, kMinHeight));
 }
 
@@ -535,32 +537,32 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
     }));
     // On the top line the Middle box shows the Upper value.
     s.clickMiddleBar(kUpArrowY);
-    QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), upperText));
+    QTRY_VERIFY_WITH_TIMEOUT(sameText(s.textOf(kMiddleBoxRect), upperText), kStateTimeoutMs);
     // One row below the bottom line, T = P, it shows the Lower value.
     s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
     VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight);
-    QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
+    QTRY_VERIFY_WITH_TIMEOUT(sameText(s.textOf(kMiddleBoxRect), lowerText), kStateTimeoutMs);
 
     // A change of the ruler height resets the Middle box...
     s.clickHeightBar(kDownArrowY);
     VERIFY_OUTLINE(s, kMinHeight + 1, kMinHeight, kMinHeight + 1);
-    QTRY_VERIFY(s.grab(kMiddleBoxRect) == zeroShown);
+    QTRY_VERIFY_WITH_TIMEOUT(s.grab(kMiddleBoxRect) == zeroShown, kStateTimeoutMs);
     s.clickMiddleBar(kDownArrowY);
     VERIFY_OUTLINE(s, kMinHeight + 1, kMinHeight + 1, kMinHeight + 1);
-    QTRY_VERIFY(sameText(s.textOf(kMiddleBoxRect), lowerText));
+    QTRY_VERIFY_WITH_TIMEOUT(sameText(s.textOf(kMiddleBoxRect), lowerText), kStateTimeoutMs);
     // ...except when lowering it pulls the middle line up with it: then the
     // value is computed again, and the line at row 189 shows in the window
     // that stays 190 tall.
     s.clickHeightBar(kUpArrowY);
     VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight + 1);
-    QTRY_COMPARE(s.server->pixel(s.at({400, kMinHeight})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, kMinHeight})), kBlue, kStateTimeoutMs);
     QVERIFY(holdsFor([&] { return sameText(s.textOf(kMiddleBoxRect), lowerText); }));
 
     // One more digit in the Upper box sets the Middle box to 0 at once.
     s.clickAt(kUpperBox);
     s.server->tapKey(XK_End);
     s.server->typeText(QStringLiteral("5"));
-    QTRY_VERIFY(s.grab(kMiddleBoxRect) == zeroShown);
+    QTRY_VERIFY_WITH_TIMEOUT(s.grab(kMiddleBoxRect) == zeroShown, kStateTimeoutMs);
     QVERIFY(s.app->isRunning());
 }
 
@@ -691,23 +693,23 @@ void TestE2eRangeRuler::swatchesColourAllThreeLines()
     s.clickAt(kRedSwatch);
     for (int row : {0, 2, kMinHeight - 1})
         for (int x : {56, 400, kLineEnd})
-            QTRY_COMPARE(s.server->pixel(s.at({x, row})), kRed);
+            QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({x, row})), kRed, kStateTimeoutMs);
     QCOMPARE(s.shape(), outline(kMinHeight, 2, kMinHeight));
 
     s.clickAt(kBlueSwatch);
     for (int row : {0, 2, kMinHeight - 1})
-        QTRY_COMPARE(s.server->pixel(s.at({300, row})), kBlue);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({300, row})), kBlue, kStateTimeoutMs);
 
     // Coloured while hidden below the window, red once moved into sight.
     s.server->drag(s.at({kMiddleBarX, kThumbAtMinimumY}), s.at({kMiddleBarX, kThumbAtMinimumY + 100}), 5);
     VERIFY_OUTLINE(s, kMinHeight, kMinHeight, kMinHeight);
     s.clickAt(kRedSwatch);
-    QTRY_COMPARE(s.server->pixel(s.at({300, kMinHeight - 1})), kRed);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({300, kMinHeight - 1})), kRed, kStateTimeoutMs);
     s.clickMiddleBar(kUpArrowY);
     s.clickMiddleBar(kUpArrowY);
     VERIFY_OUTLINE(s, kMinHeight, kMinHeight - 2, kMinHeight);
-    QTRY_COMPARE(s.server->pixel(s.at({300, 187})), kRed);
-    QTRY_COMPARE(s.server->pixel(s.at({300, 0})), kRed);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({300, 187})), kRed, kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({300, 0})), kRed, kStateTimeoutMs);
 }
 
 void TestE2eRangeRuler::valuePanelDragMovesByPointerTravel_data()
@@ -731,7 +733,7 @@ void TestE2eRangeRuler::valuePanelDragMovesByPointerTravel()
     const QPoint start = s.origin();
     const QPoint travel(-70, 55);
     s.server->drag(s.at(from), s.at(from) + travel, 12, button);
-    QTRY_VERIFY2(s.origin() == start + travel, qPrintable(where(s.origin())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == start + travel, qPrintable(where(s.origin())), kStateTimeoutMs);
     // The drag ended with the release.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
     QVERIFY(holdsFor([&] { return s.origin() == start + travel; }));
@@ -753,11 +755,11 @@ void TestE2eRangeRuler::stripeDragMovesByPointerTravel()
     QFETCH(QPoint, from);
     Session s;
     START_SESSION(s, windowManager);
-    QTRY_COMPARE(s.server->pixel(s.at(from)), stripeColour(from));
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(from)), stripeColour(from), kStateTimeoutMs);
     const QPoint start = s.origin();
     const QPoint travel(85, -60);
     s.server->drag(s.at(from), s.at(from) + travel, 12);
-    QTRY_VERIFY2(s.origin() == start + travel, qPrintable(where(s.origin())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == start + travel, qPrintable(where(s.origin())), kStateTimeoutMs);
     s.server->movePointer(s.server->pointerPosition() + QPoint(-30, 30));
     QVERIFY(holdsFor([&] { return s.origin() == start + travel; }));
 }
@@ -798,14 +800,14 @@ void TestE2eRangeRuler::nudgesMoveOnePixelWithPointerOnButton()
     s.server->movePointer(s.at(kUpButton));
     for (int i = 1; i <= 3; ++i) {
         s.server->click(s.server->pointerPosition());
-        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
-        QTRY_VERIFY(s.server->pointerPosition() == s.at(kUpButton));
+        QTRY_VERIFY_WITH_TIMEOUT(s.origin() == start - QPoint(0, i), kStateTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == s.at(kUpButton), kStateTimeoutMs);
     }
     s.server->movePointer(s.at(kDownButton));
     for (int i = 2; i >= -1; --i) {
         s.server->click(s.server->pointerPosition());
-        QTRY_VERIFY(s.origin() == start - QPoint(0, i));
-        QTRY_VERIFY(s.server->pointerPosition() == s.at(kDownButton));
+        QTRY_VERIFY_WITH_TIMEOUT(s.origin() == start - QPoint(0, i), kStateTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == s.at(kDownButton), kStateTimeoutMs);
     }
     QCOMPARE(s.origin().x(), start.x());
     QCOMPARE(s.shape(), outline(kMinHeight, 0, kMinHeight));
@@ -865,14 +867,14 @@ void TestE2eRangeRuler::stayOnTopKeepsOutlineAndNarrowBars()
     const QString above = QStringLiteral("_NET_WM_STATE_ABOVE");
 
     s.clickAt(kStayOnTopButton);
-    QTRY_VERIFY(s.server->netWmState(s.window).contains(above));
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->netWmState(s.window).contains(above), kStateTimeoutMs);
     VERIFY_OUTLINE(s, 191, 2, 191);
     QCOMPARE(s.origin(), start);
-    QTRY_VERIFY(s.narrowBarsShown());
-    QTRY_COMPARE(s.server->pixel(s.at({300, 2})), kBlue);
+    QTRY_VERIFY_WITH_TIMEOUT(s.narrowBarsShown(), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({300, 2})), kBlue, kStateTimeoutMs);
 
     s.clickAt(kStayOnTopButton);
-    QTRY_VERIFY(!s.server->netWmState(s.window).contains(above));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.server->netWmState(s.window).contains(above), kStateTimeoutMs);
     VERIFY_OUTLINE(s, 191, 2, 191);
     QCOMPARE(s.origin(), start);
     QVERIFY(s.narrowBarsShown());

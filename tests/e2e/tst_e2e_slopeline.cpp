@@ -211,7 +211,7 @@ void TestE2eSlopeLine::startPlaceAndLine()
 
     // One navy row at screen row 316, from column 90 to 773, nothing navy
     // above or below it.
-    QTRY_COMPARE(s.server->pixel({773, 316}), kNavy);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel({773, 316}), kNavy, kStateTimeoutMs);
     const QImage row = s.server->grab(QRect(89, 315, 687, 3));
     for (int x = 90; x <= 773; ++x) {
         QVERIFY2(row.pixel(x - 89, 1) == kNavy, qPrintable(where({x, 316})));
@@ -230,25 +230,25 @@ void TestE2eSlopeLine::switchesKeepStripRowsAndPointOnButton()
     QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.server->geometry(s.window),
              QRect(QPoint(kStartGeometry.x(), kLayout.upWindowTop), kStartGeometry.size()));
-    QTRY_VERIFY(s.server->pointerPosition() == QPoint(51, 324));
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == QPoint(51, 324), kStateTimeoutMs);
     // The strip on screen rows 270..372, the line in screen row 315.
     QCOMPARE(s.shape() & QRect(0, 0, kStripWidth, kStartGeometry.height()),
              QRegion(0, kUpStripTop, kStripWidth, kStripHeight));
-    QTRY_COMPARE(s.server->pixel({400, 315}), kNavy);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel({400, 315}), kNavy, kStateTimeoutMs);
     QVERIFY(s.server->pixel({400, 316}) != kNavy);
 
     // Clicking the button that is down switches again: nudged one pixel
     // down first, the window goes back to top 0.
     s.server->click(s.onStrip(kNudgeDown));
-    QTRY_VERIFY(s.origin() == QPoint(24, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(s.origin() == QPoint(24, 1), kStateTimeoutMs);
     QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.origin(), QPoint(24, 0));
     QCOMPARE(s.server->pointerPosition(), QPoint(51, 324));
 
     QVERIFY(s.switchTo(Mode::Down));
     QCOMPARE(s.server->geometry(s.window), kStartGeometry);
-    QTRY_VERIFY(s.server->pointerPosition() == QPoint(51, 337));
-    QTRY_COMPARE(s.server->pixel({400, 316}), kNavy);
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == QPoint(51, 337), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel({400, 316}), kNavy, kStateTimeoutMs);
 }
 
 void TestE2eSlopeLine::switchesAfterDragByStripPicture()
@@ -261,7 +261,8 @@ void TestE2eSlopeLine::switchesAfterDragByStripPicture()
     const QPoint travel(100, 130);
     const QPoint grip = s.onStrip(kPicture);
     s.server->drag(grip, grip + travel, 12, 3);
-    QTRY_VERIFY2(s.origin() == kStartGeometry.topLeft() + travel, qPrintable(where(s.origin())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == kStartGeometry.topLeft() + travel, qPrintable(where(s.origin())),
+                              kStateTimeoutMs);
     // The drag is over: the pointer moves alone.
     s.server->movePointer(s.server->pointerPosition() + QPoint(30, 30));
     QVERIFY(holdsFor([&] { return s.origin() == kStartGeometry.topLeft() + travel; }));
@@ -269,14 +270,14 @@ void TestE2eSlopeLine::switchesAfterDragByStripPicture()
     // "Down" in down mode brings the top back to 270 and keeps the left.
     QVERIFY(s.switchTo(Mode::Down));
     QCOMPARE(s.origin(), QPoint(124, 270));
-    QTRY_VERIFY(s.server->pointerPosition() == QPoint(124 + 27, 337));
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == QPoint(124 + 27, 337), kStateTimeoutMs);
 
     const QPoint grip2 = s.onStrip(kPicture);
     s.server->drag(grip2, grip2 + QPoint(-50, -200), 12);
-    QTRY_VERIFY2(s.origin() == QPoint(74, 70), qPrintable(where(s.origin())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == QPoint(74, 70), qPrintable(where(s.origin())), kStateTimeoutMs);
     QVERIFY(s.switchTo(Mode::Up));
     QCOMPARE(s.origin(), QPoint(74, 0));
-    QTRY_VERIFY(s.server->pointerPosition() == QPoint(74 + 27, 324));
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == QPoint(74 + 27, 324), kStateTimeoutMs);
 }
 
 void TestE2eSlopeLine::endKeyGivesSteepestBand_data()
@@ -316,7 +317,7 @@ void TestE2eSlopeLine::endKeyGivesSteepestBand()
     const QRegion band = s.shape() & QRect(67, 0, 200, 373);
     QVERIFY(!band.isEmpty());
     const QRect piece = *band.begin();
-    QTRY_COMPARE(s.server->pixel(s.at(piece.topLeft())), kNavy);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(piece.topLeft())), kNavy, kStateTimeoutMs);
 }
 
 void TestE2eSlopeLine::weightSteps_data()
@@ -340,7 +341,7 @@ void TestE2eSlopeLine::weightSteps()
         // Rows 316.. (down) or ..315 (up) on screen, one per weight step.
         for (int i = 0; i <= w; ++i) {
             const int y = m == Mode::Down ? 316 + i : 315 - i;
-            QTRY_COMPARE(s.server->pixel({500, y}), kNavy);
+            QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel({500, y}), kNavy, kStateTimeoutMs);
         }
     }
 }
@@ -349,26 +350,26 @@ void TestE2eSlopeLine::redSwatchColoursOnlyTheLine()
 {
     Session s;
     START_SESSION(s, false);
-    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kNavy);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 46})), kNavy, kStateTimeoutMs);
     const QRect strip(s.at({0, 0}), QSize(kStripWidth, kStripHeight));
     const QImage before = s.server->grab(strip);
 
     s.server->click(s.onStrip(kRedSwatch));
-    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kRed);
-    QTRY_COMPARE(s.server->pixel(s.at({749, 46})), kRed);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 46})), kRed, kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({749, 46})), kRed, kStateTimeoutMs);
     QCOMPARE(s.server->grab(strip), before);
     QCOMPARE(s.shape(), outline(Mode::Down, 0, 0));
 
     // Rows the heavier line brings into view take the colour too.
     s.server->click(s.onStrip(kWeightButton));
     QVERIFY(s.shapeIs(outline(Mode::Down, 0, 1)));
-    QTRY_COMPARE(s.server->pixel(s.at({400, 47})), kRed);
-    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kRed);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 47})), kRed, kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 46})), kRed, kStateTimeoutMs);
     const QImage withWeight2 = s.server->grab(strip);
 
     s.server->click(s.onStrip(kBlueSwatch));
-    QTRY_COMPARE(s.server->pixel(s.at({400, 46})), kBlue);
-    QTRY_COMPARE(s.server->pixel(s.at({400, 47})), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 46})), kBlue, kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({400, 47})), kBlue, kStateTimeoutMs);
     QCOMPARE(s.server->grab(strip), withWeight2);
 }
 
@@ -404,7 +405,8 @@ void TestE2eSlopeLine::nudgesPlacePointerBeforeMoving()
     for (int i = 1; i <= 5; ++i) {
         const QPoint before = s.onStrip(button);
         s.server->click(s.server->pointerPosition());
-        QTRY_VERIFY2(s.origin() == start + QPoint(0, i * dy), qPrintable(where(s.origin())));
+        QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == start + QPoint(0, i * dy), qPrintable(where(s.origin())),
+                                  kStateTimeoutMs);
         QCOMPARE(s.server->pointerPosition(), before);
     }
     QCOMPARE(s.shape(), outline(m, 0, 0));
@@ -454,12 +456,14 @@ void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
     const QPoint place = s.origin();
 
     s.server->click(s.onStrip(kStayOnTop));
-    QTRY_VERIFY(s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+                             kStateTimeoutMs);
     QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
     QCOMPARE(s.origin(), place);
 
     s.server->click(s.onStrip(kStayOnTop));
-    QTRY_VERIFY(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.server->netWmState(s.window).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+                             kStateTimeoutMs);
     QVERIFY(s.shapeIs(outline(Mode::Up, 0, 0)));
     QCOMPARE(s.origin(), place);
 }
