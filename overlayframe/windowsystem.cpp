@@ -196,17 +196,11 @@ protected:
         case QEvent::UpdateRequest:
             if (m_passRepaints)
                 return false; // the held request, or its twin to the widget or its window
-            if (!m_holdRepaints) {
-                changeOncePerTurn();
-                return false;
-            }
             if (m_heldUpdate == watched)
                 return true;
-            m_heldUpdate = watched;
-            if (!changeAndAsk()) {
-                m_heldUpdate = nullptr;
+            if (!hold())
                 return false;
-            }
+            m_heldUpdate = watched;
             return true;
         case QEvent::Expose: {
             // Only the window gets it. One that hides the window has nothing
@@ -214,15 +208,9 @@ protected:
             QWindow *handle = m_window->windowHandle();
             if (m_passRepaints || watched != handle || !handle->isExposed())
                 return false;
-            if (!m_holdRepaints) {
-                changeOncePerTurn();
+            if (!hold())
                 return false;
-            }
             m_exposeHeld = true;
-            if (!changeAndAsk()) {
-                m_exposeHeld = false;
-                return false;
-            }
             return true;
         }
         case QEvent::Show:
@@ -246,6 +234,19 @@ private:
         // Installing an installed filter again only moves it to the front.
         if (QWindow *handle = m_window->windowHandle())
             handle->installEventFilter(this);
+    }
+
+    // Changes the shape for a repaint; true if the repaint is to wait for
+    // mutter's answer, false if it goes ahead at once.
+    bool hold()
+    {
+        if (m_holdRepaints) {
+            if (changeAndAsk())
+                return true;
+            m_holdRepaints = false; // mutter cannot be asked
+        }
+        changeOncePerTurn();
+        return false;
     }
 
     // Without answers: the change goes before the repaint, and once the
