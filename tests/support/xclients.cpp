@@ -20,6 +20,10 @@ App::App(XServer &server, QString program, QStringList arguments)
     m_env.insert(QStringLiteral("DISPLAY"), server.displayName());
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtimeDir());
+    if (server.sessionBusAddress().isEmpty())
+        m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    else
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), server.sessionBusAddress());
     // Nothing of the desktop the tests run from may leak into the program.
     for (const char *name : {"WAYLAND_DISPLAY", "SESSION_MANAGER", "XAUTHORITY", "DESKTOP_STARTUP_ID",
                              "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"})

@@ -66,6 +66,7 @@ XServer::~XServer()
 {
     m_connection.reset();
     stopProcessGroup(m_windowManager.get());
+    stopProcessGroup(m_sessionBus.get());
     stopDisplayServer(m_xvfb.get());
 }
 
@@ -109,6 +110,8 @@ bool XServer::start()
         return false;
     }
     if (!(m_options.monitors.size() > 1 ? startNestedDesktop() : startXvfb()))
+        return false;
+    if (!startSessionBus())
         return false;
 
     m_connection = std::make_unique<XConnection>(m_displayName);
@@ -156,6 +159,44 @@ bool XServer::startXvfb()
                               QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height())},
                              {}, m_dir->filePath(QStringLiteral("Xvfb.log")), &m_error);
     return !m_displayName.isEmpty();
+}
+
+// Without a session bus every Qt program started here would launch one of
+// its own on the display (D-Bus autolaunch) and leave the daemon running
+// when it ends: one more process per start, competing with the program
+// under test and piling up over a run. A desktop session has one bus that
+// all its programs share; so does each display here.
+bool XServer::startSessionBus()
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        return true; // the programs fall back to autolaunch, as before
+    const QString socket = QDir(runtimeDir()).filePath(QStringLiteral("bus"));
+    m_sessionBus = std::make_unique<QProcess>();
+    m_sessionBus->setProgram(daemon);
+    m_sessionBus->setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                QStringLiteral("--address=unix:path=%1").arg(socket)});
+    m_sessionBus->setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_sessionBus->setProcessChannelMode(QProcess::MergedChannels);
+    m_sessionBus->setStandardOutputFile(m_dir->filePath(QStringLiteral("sessionbus.log")));
+    m_sessionBus->start();
+    if (!m_sessionBus->waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("dbus-daemon could not be started: %1").arg(m_sessionBus->errorString());
+        return false;
+    }
+    // The address is usable once the daemon listens on it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(socket)) {
+        if (m_sessionBus->state() != QProcess::Running || waited.elapsed() > kStartTimeoutMs) {
+            m_error = QStringLiteral("dbus-daemon did not listen on %1: %2")
+                          .arg(socket, readLog(m_dir.get(), "sessionbus.log"));
+            return false;
+        }
+        QTest::qSleep(1);
+    }
+    m_sessionBusAddress = QStringLiteral("unix:path=%1").arg(socket);
+    return true;
 }
 
 bool XServer::startWindowManager(const WindowManagerKind &kind)

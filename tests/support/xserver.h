@@ -52,6 +52,9 @@ public:
     QString displayName() const { return m_displayName; }
     // A private XDG_RUNTIME_DIR (mode 0700) for the programs under test.
     QString runtimeDir() const;
+    // The session bus of this display, as a desktop session has one; empty
+    // when no bus daemon is installed.
+    QString sessionBusAddress() const { return m_sessionBusAddress; }
     _XDisplay *display() const { return m_connection ? m_connection->display() : nullptr; }
     XConnection &connection() const { return *m_connection; }
     QSize screenSize() const { return m_options.screen; }
@@ -64,6 +67,7 @@ private:
     bool startXvfb();
     bool startNestedDesktop(); // in xnested.cpp
     bool startWindowManager(const WindowManagerKind &kind);
+    bool startSessionBus();
 
     XServerOptions m_options;
     QString m_error;
@@ -72,6 +76,8 @@ private:
     std::unique_ptr<QProcess> m_xvfb;
     std::unique_ptr<NestedDesktop> m_nested;
     std::unique_ptr<QProcess> m_windowManager;
+    std::unique_ptr<QProcess> m_sessionBus;
+    QString m_sessionBusAddress;
     std::unique_ptr<XConnection> m_connection;
 };
 
