@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace overlay {
 
@@ -165,6 +169,77 @@ bool isInput(QEvent::Type type)
     }
 }
 
+// Qt ends a program whose X display cannot be opened with a fatal message,
+// several lines of advice about plugins and a core dump. While the
+// application object is made, what Qt logs is held back: a failure to open
+// the display then becomes one line and exit code 1, any other fatal message
+// goes out as Qt wrote it, and with the application made everything held
+// goes out in order.
+class StartUpMessages
+{
+public:
+    explicit StartUpMessages(QString program)
+        : m_program(std::move(program))
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&StartUpMessages::handle);
+    }
+
+    ~StartUpMessages()
+    {
+        qInstallMessageHandler(m_previous);
+        const QMutexLocker lock(&m_mutex);
+        passOn();
+        s_current = nullptr;
+    }
+
+    StartUpMessages(const StartUpMessages &) = delete;
+    StartUpMessages &operator=(const StartUpMessages &) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        const char *file;
+        int line;
+        const char *function;
+        const char *category; // static strings in Qt
+        QString message;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        StartUpMessages *self = s_current;
+        const QMutexLocker lock(&self->m_mutex);
+        QString why;
+        if (ws::displayOpenFailure(context.category, message, &why))
+            self->m_displayFailure = why; // and held: another platform in a list may still start
+        if (type == QtFatalMsg) {
+            if (!self->m_displayFailure.isEmpty()) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(self->m_program), qPrintable(self->m_displayFailure));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            self->passOn();
+            self->m_previous(type, context, message); // does not return
+            return;
+        }
+        self->m_held.push_back({type, context.file, context.line, context.function, context.category, message});
+    }
+
+    void passOn()
+    {
+        for (const Held &h : std::exchange(m_held, {}))
+            m_previous(h.type, QMessageLogContext(h.file, h.line, h.function, h.category), h.message);
+    }
+
+    static inline StartUpMessages *s_current = nullptr;
+    QString m_program;
+    QtMessageHandler m_previous = nullptr;
+    QMutex m_mutex;
+    std::vector<Held> m_held;
+    QString m_displayFailure;
+};
+
 } // namespace
 
 void showError(const QString &message, bool abortPress)
@@ -211,7 +286,9 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
         return 1;
     }
 
+    std::optional<StartUpMessages> startUp(std::in_place, title.toLower());
     ToolApplication app(argc, argv);
+    startUp.reset();
     QApplication::setApplicationName(title.toLower());
     QApplication::setApplicationDisplayName(title);
     QApplication::setDesktopFileName(program.desktopId);

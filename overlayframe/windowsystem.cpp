@@ -440,19 +440,23 @@ bool displayAvailable(QString *why)
     // With a list, Qt tries each and reports a failure of the last itself.
     if (!platform.startsWith(QLatin1String("xcb")))
         return true; // Qt reports problems of other platforms itself
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty()) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         if (why)
             *why = QStringLiteral("no X display to open (DISPLAY is not set); "
                                   "these tools need an X11 or XWayland session");
         return false;
     }
-    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
-    const bool ok = xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c);
-    if (!ok && why)
-        *why = QStringLiteral("cannot open X display \"%1\"").arg(QString::fromLocal8Bit(display));
-    return ok;
+    return true;
+}
+
+bool displayOpenFailure(const char *category, const QString &message, QString *why)
+{
+    // Qt's xcb platform logs this in its own category before giving up.
+    if (qstrcmp(category, "qt.qpa.xcb") != 0 || !message.startsWith(QLatin1String("could not connect to display")))
+        return false;
+    if (why)
+        *why = QStringLiteral("cannot open X display \"%1\"").arg(qEnvironmentVariable("DISPLAY"));
+    return true;
 }
 
 QRegion regionFromRects(std::span<const Rect> rects)

@@ -43,10 +43,15 @@ QString platformFor(const SessionEnvironment &session);
 // (platformFor).
 void prepareEnvironment();
 
-// Whether a display can be reached on the chosen platform. Qt aborts the
-// process when the xcb platform finds no display; ask first. On failure,
-// *why holds one line for the user.
+// Whether the chosen platform has a display to open at all (on X11: DISPLAY
+// is set). On failure, *why holds one line for the user. Whether it can be
+// opened shows when the QApplication is made: Qt then ends the process with
+// a fatal message, which displayOpenFailure recognises.
 bool displayAvailable(QString *why);
+
+// Whether a message Qt logs while it starts up says that the X display could
+// not be opened; if so, *why holds one line for the user.
+bool displayOpenFailure(const char *category, const QString &message, QString *why);
 
 // What the window system lets a program do with its own window. Wayland lets
 // no client place its window, move it by a pixel, keep it above others or
