@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -128,7 +129,11 @@ bool needsShapeRefresh()
 // repaint must find a change that mutter has already handled. mutter reads X
 // events on its own connection and Xwayland's commits on another socket, so
 // a change the X server has taken is not yet one mutter has seen: a busy
-// mutter may handle it after the commit of a later repaint.
+// mutter may handle it after the commit of a later repaint. Nor has mutter
+// always seen the commit of the repaint before: Xwayland holds a commit back
+// until mutter has drawn a frame with the one before, so a change made soon
+// after a repaint can be spent on that repaint's late commit, and the next
+// repaint's commit then finds none.
 //
 // So each repaint is held back (Qt repaints a top-level widget on an update
 // request to the widget or its window, and at once on an expose of its
@@ -136,7 +141,9 @@ bool needsShapeRefresh()
 // connection (_NET_REQUEST_FRAME_EXTENTS for a window of ours it does not
 // manage), and only when the answer is here, so mutter has handled the
 // change, does the repaint go ahead. That costs one trip through mutter per
-// repaint. No change is made without a repaint to follow it.
+// repaint. No change is made without a repaint to follow it, and none until
+// a few frames after the last repaint went ahead, so that its commit is in.
+// Repaints asked for meanwhile wait and go ahead together.
 class ShapeRefresher final : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -157,6 +164,14 @@ public:
             m_holdRepaints = false;
             m_askAgain = false;
             answered();
+        });
+        m_settle.setSingleShot(true);
+        connect(&m_settle, &QTimer::timeout, this, [this] {
+            if (!changeAndAsk()) {
+                m_holdRepaints = false; // mutter cannot be asked
+                changeOncePerTurn();
+                release();
+            }
         });
         window->installEventFilter(this);
         watchHandle();
@@ -228,6 +243,8 @@ private:
     // mutter answers within a frame or two; one that does not must not
     // freeze the window: the held repaint then goes ahead.
     static constexpr std::chrono::milliseconds kAnswerTimeout{250};
+    // Three frames at 60 Hz: a commit held back for a frame is in by then.
+    static constexpr qint64 kSettleMs = 50;
 
     void watchHandle()
     {
@@ -241,6 +258,13 @@ private:
     bool hold()
     {
         if (m_holdRepaints) {
+            if (m_settle.isActive())
+                return true; // goes ahead with the one waiting
+            const qint64 since = m_released.isValid() ? m_released.elapsed() : kSettleMs;
+            if (since < kSettleMs && !m_awaiting) {
+                m_settle.start(std::chrono::milliseconds(kSettleMs - since));
+                return true;
+            }
             if (changeAndAsk())
                 return true;
             m_holdRepaints = false; // mutter cannot be asked
@@ -291,6 +315,12 @@ private:
         }
         m_awaiting = false;
         m_noAnswer.stop();
+        release();
+    }
+
+    // Lets the held repaints go ahead.
+    void release()
+    {
         m_passRepaints = true;
         QWindow *handle = m_window->windowHandle();
         if (std::exchange(m_exposeHeld, false) && handle && handle->isExposed()) {
@@ -302,6 +332,7 @@ private:
             QCoreApplication::sendEvent(held, &update);
         }
         m_passRepaints = false;
+        m_released.start();
     }
 
     // Sends mutter a request it answers by setting a property on a window
@@ -337,6 +368,8 @@ private:
 
     QWidget *m_window;
     QTimer m_noAnswer;
+    QTimer m_settle; // runs while held repaints wait for the last one's commit
+    QElapsedTimer m_released; // since held repaints last went ahead
     xcb_window_t m_echo = 0;
     QPointer<QObject> m_heldUpdate;
     bool m_exposeHeld = false;
