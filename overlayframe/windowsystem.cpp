@@ -728,6 +728,11 @@ protected:
             return true;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(event)->button() == m_button) {
+                // Under XWayland a motion can be reported from where the
+                // compositor still had the window before the last move; the
+                // release is reported later, most often from where the
+                // pointer really is, so the drag ends there.
+                onMove(*static_cast<QMouseEvent *>(event));
                 deleteLater();
                 return true;
             }

@@ -181,6 +181,10 @@ WindowResult TestMutterXwayland::runOneWindow()
         m_session->movePointer(origin + kStripSurface + kDragBy * step / 5);
     m_session->releaseButton();
     r.drag = wl::waitUntil([&] { return m_session->geometry(window).topLeft() == origin + kDragBy; });
+    if (!r.drag) {
+        const QPoint at = m_session->geometry(window).topLeft() - origin;
+        r.note = QStringLiteral("the drag moved the window by (%1, %2)").arg(at.x()).arg(at.y());
+    }
 
     if (!waitUntilPointerReaches(window, kClose))
         return stopEarly(QStringLiteral("the pointer did not reach the moved window"));
