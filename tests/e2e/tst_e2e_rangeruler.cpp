@@ -509,7 +509,11 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
     QVERIFY(sameText(s.textOf(kUpperBoxRect), zeroText)); // all three start at 0
 
     // Real key events into the boxes; the pointer stays on the box typed into.
+    // Keys reach a box once it has the focus and shows its editable text
+    // (nothing, for 0); with no window manager that comes a little after
+    // the click.
     s.clickAt(kUpperBox);
+    QVERIFY(waitForState([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); }));
     s.server->typeText(QStringLiteral("120"));
     // Being edited, the box shows the typed text from its left edge.
     QVERIFY(waitForState([&] {
@@ -517,6 +521,7 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
         return inkedColumns(upper) >= 8 && !showsValueRightAligned(upper);
     }));
     s.clickAt(kLowerBox);
+    QVERIFY(waitForState([&] { return !showsCrispValue(s.grab(kLowerBoxRect)); }));
     s.server->typeText(QStringLiteral("100"));
     s.server->tapKey(XK_Tab); // on to the blue swatch: both boxes show their values
     QVERIFY(waitForState([&] {
@@ -560,6 +565,7 @@ void TestE2eRangeRuler::typedValuesDriveMiddleBox()
 
     // One more digit in the Upper box sets the Middle box to 0 at once.
     s.clickAt(kUpperBox);
+    QVERIFY(waitForState([&] { return !showsCrispValue(s.grab(kUpperBoxRect)); })); // being edited
     s.server->tapKey(XK_End);
     s.server->typeText(QStringLiteral("5"));
     QTRY_VERIFY_WITH_TIMEOUT(s.grab(kMiddleBoxRect) == zeroShown, kStateTimeoutMs);
