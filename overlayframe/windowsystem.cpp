@@ -95,28 +95,43 @@ QString windowManagerName(xcb_connection_t *c)
     return QString::fromUtf8(property(wm, internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING")));
 }
 
-// Whether repaints need the shape refreshed: under mutter on an Xwayland that
-// does not pass the X input shape on to the compositor (before 23.1, which
-// also brought the XWAYLAND extension). Xwayland names its outputs XWAYLAND0,
-// XWAYLAND1, ... Asked once per process.
-bool needsShapeRefresh()
+bool onXwayland()
+{
+    // Xwayland names its outputs XWAYLAND0, XWAYLAND1, ...
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(),
+                       [](const QScreen *s) { return s->name().startsWith(QLatin1String("XWAYLAND")); });
+}
+
+// Whether the window manager is mutter (GNOME) running as the Wayland
+// compositor behind this X display. Asked once per process.
+bool mutterOnXwayland()
 {
     static const bool answer = [] {
         xcb_connection_t *c = xcbConnection();
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        const bool xwayland = std::any_of(screens.cbegin(), screens.cend(), [](const QScreen *s) {
-            return s->name().startsWith(QLatin1String("XWAYLAND"));
-        });
-        if (!c || !xwayland)
+        if (!c || !onXwayland())
             return false;
+        const QString wm = windowManagerName(c);
+        return wm.contains(QLatin1String("Mutter")) || wm == QLatin1String("GNOME Shell");
+    }();
+    return answer;
+}
+
+// Whether repaints need the shape refreshed: under mutter on an Xwayland that
+// does not pass the X input shape on to the compositor (before 23.1, which
+// also brought the XWAYLAND extension). Asked once per process.
+bool needsShapeRefresh()
+{
+    static const bool answer = [] {
+        if (!mutterOnXwayland())
+            return false;
+        xcb_connection_t *c = xcbConnection();
         constexpr char kExtension[] = "XWAYLAND";
         xcb_query_extension_reply_t *ext = xcb_query_extension_reply(
             c, xcb_query_extension(c, std::uint16_t(std::strlen(kExtension)), kExtension), nullptr);
         const bool newXwayland = ext && ext->present;
         std::free(ext);
-        const QString wm = windowManagerName(c);
-        const bool mutter = wm.contains(QLatin1String("Mutter")) || wm == QLatin1String("GNOME Shell");
-        return mutter && !newXwayland;
+        return !newXwayland;
     }();
     return answer;
 }
@@ -368,7 +383,7 @@ private:
 
     QWidget *m_window;
     QTimer m_noAnswer;
-    QTimer m_settle; // runs while held repaints wait for the last one's commit
+    QTimer m_settle;          // runs while held repaints wait for the last one's commit
     QElapsedTimer m_released; // since held repaints last went ahead
     xcb_window_t m_echo = 0;
     QPointer<QObject> m_heldUpdate;
@@ -728,10 +743,9 @@ protected:
             return true;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(event)->button() == m_button) {
-                // Under XWayland a motion can be reported from where the
-                // compositor still had the window before the last move; the
-                // release is reported later, most often from where the
-                // pointer really is, so the drag ends there.
+                // The release says where the pointer is at the end; under
+                // XWayland the last motion may have been reported from where
+                // the compositor still showed the window before a move.
                 onMove(*static_cast<QMouseEvent *>(event));
                 deleteLater();
                 return true;
@@ -745,13 +759,13 @@ protected:
 private:
     void onMove(const QMouseEvent &e)
     {
-        // We move the window ourselves, with or without a window manager.
-        // The window manager's own move (startSystemMove) anchors where the
-        // pointer is when it begins, not at the press, and cannot be started
-        // at the press itself (a tap could leave it stuck in move mode); under
-        // openbox the motion before it was lost, and the window lagged the
-        // pointer. Moving through the press's implicit grab keeps the window
-        // exactly the pointer's travel from where it started.
+        // On X11 we move the window ourselves, with or without a window
+        // manager. An X11 manager's own move (startSystemMove) anchors where
+        // the pointer is when it begins, not at the press, and cannot be
+        // started at the press itself (a tap could leave it stuck in move
+        // mode); under openbox the motion before it was lost, and the window
+        // lagged the pointer. Moving through the press's implicit grab keeps
+        // the window exactly the pointer's travel from where it started.
         if (!m_window)
             return;
         m_window->move(m_startPos + e.globalPosition().toPoint() - m_pressGlobal);
@@ -764,10 +778,52 @@ private:
     QPoint m_startPos;
 };
 
+// mutter moves an XWayland window it is asked to move, but reports the
+// pointer to the window from where it last showed the window, which trails
+// the moves: a drag the program runs itself drifts by a step or more. Its
+// own move follows the real pointer. Anchored at the press, which was
+// reported before anything moved, it keeps the window exactly the
+// pointer's travel from where it started; mutter ends it at the release,
+// and does not begin it when the button is already up (a tap).
+void moveByWindowManager(QWidget *window, const QMouseEvent &press)
+{
+    xcb_connection_t *c = xcbConnection();
+    if (!c)
+        return;
+    static const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
+    constexpr std::uint32_t kMove = 8;
+    constexpr std::uint32_t kFromApplication = 1;
+    const std::uint32_t button = press.button() == Qt::LeftButton ? 1
+        : press.button() == Qt::MiddleButton                      ? 2
+        : press.button() == Qt::RightButton                       ? 3
+                                                                  : 0; // any
+    const QPoint at = press.globalPosition().toPoint();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = moveResize;
+    message.data.data32[0] = static_cast<std::uint32_t>(at.x());
+    message.data.data32[1] = static_cast<std::uint32_t>(at.y());
+    message.data.data32[2] = kMove;
+    message.data.data32[3] = button;
+    message.data.data32[4] = kFromApplication;
+    // The press's implicit grab would keep the pointer from the manager.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+}
+
 } // namespace
 
 void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press)
 {
+    if (mutterOnXwayland()) {
+        moveByWindowManager(window, press);
+        return;
+    }
     if (onWayland()) {
         // Only the compositor moves a Wayland window, and only while the
         // button of the press is held; it asks for that press itself.

@@ -37,6 +37,7 @@ struct WindowResult {
     bool afterWeight = false;
     bool afterExpose = false;
     bool drag = false;
+    bool tapStays = false; // a press and release on the strip leave the window where it is
     bool closed = false;
     bool repaintedBeforeShowCheck = false;
     QString note; // what stopped the run of this window early
@@ -186,6 +187,17 @@ WindowResult TestMutterXwayland::runOneWindow()
         r.note = QStringLiteral("the drag moved the window by (%1, %2)").arg(at.x()).arg(at.y());
     }
 
+    // A tap on the strip: the drag it begins ends with the release, and the
+    // pointer moving on afterwards leaves the window alone.
+    const QPoint dragged = m_session->geometry(window).topLeft();
+    m_session->movePointer(dragged + kStripSurface);
+    m_session->pressButton();
+    m_session->releaseButton();
+    m_session->movePointer(dragged + kStripSurface + kDragBy);
+    r.tapStays = !wl::waitUntil([&] { return m_session->geometry(window).topLeft() != dragged; }, 500);
+    if (!r.tapStays)
+        return stopEarly(QStringLiteral("the window followed the pointer after a tap on the strip"));
+
     if (!waitUntilPointerReaches(window, kClose))
         return stopEarly(QStringLiteral("the pointer did not reach the moved window"));
     m_session->pressButton();
@@ -207,8 +219,9 @@ void TestMutterXwayland::seeThroughAtShowAndAfterRepaints()
     };
     const QString summary
         = QStringLiteral("windows %1: see-through click reaches the underlay at show %2, after a colour change %3, "
-                         "after a weight step %4, after an expose %5; strip clicks %6, drags %7, closes %8; windows "
-                         "that repainted before the check at show %9")
+                         "after a weight step %4, after an expose %5; strip clicks %6, drags %7, taps that left the "
+                         "window in place %8, closes %9; "
+                         "windows that repainted before the check at show %10")
               .arg(kWindows)
               .arg(count(&WindowResult::atShow))
               .arg(count(&WindowResult::afterColour))
@@ -216,6 +229,7 @@ void TestMutterXwayland::seeThroughAtShowAndAfterRepaints()
               .arg(count(&WindowResult::afterExpose))
               .arg(count(&WindowResult::stripClick))
               .arg(count(&WindowResult::drag))
+              .arg(count(&WindowResult::tapStays))
               .arg(count(&WindowResult::closed))
               .arg(count(&WindowResult::repaintedBeforeShowCheck));
     qInfo("%s", qPrintable(summary));
@@ -223,13 +237,14 @@ void TestMutterXwayland::seeThroughAtShowAndAfterRepaints()
     QStringList failures;
     for (qsizetype i = 0; i < results.size(); ++i) {
         const WindowResult &r = results[i];
-        if (r.atShow && r.stripClick && r.afterColour && r.afterWeight && r.afterExpose && r.drag && r.closed)
+        if (r.atShow && r.stripClick && r.afterColour && r.afterWeight && r.afterExpose && r.drag && r.tapStays
+            && r.closed)
             continue;
         failures.append(QStringLiteral("window %1: at show %2, strip click %3, after colour %4, after weight %5, "
-                                       "after expose %6, drag %7, close %8%9")
+                                       "after expose %6, drag %7, tap %8, close %9%10")
                             .arg(i + 1)
                             .arg(yesNo(r.atShow), yesNo(r.stripClick), yesNo(r.afterColour), yesNo(r.afterWeight),
-                                 yesNo(r.afterExpose), yesNo(r.drag), yesNo(r.closed),
+                                 yesNo(r.afterExpose), yesNo(r.drag), yesNo(r.tapStays), yesNo(r.closed),
                                  r.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.note)));
     }
     QVERIFY2(failures.isEmpty(), qPrintable(summary + QLatin1Char('\n') + failures.join(QLatin1Char('\n'))));
