@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -178,23 +177,29 @@ bool isInput(QEvent::Type type)
 class StartUpMessages
 {
 public:
-    explicit StartUpMessages(QString program)
-        : m_program(std::move(program))
+    // One for the process: a message from another thread may still reach
+    // the handler after the application is made.
+    static StartUpMessages &instance()
     {
-        s_current = this;
+        static StartUpMessages messages;
+        return messages;
+    }
+
+    void hold(QString program)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_program = std::move(program);
+        m_holding = true;
         m_previous = qInstallMessageHandler(&StartUpMessages::handle);
     }
 
-    ~StartUpMessages()
+    void release()
     {
-        qInstallMessageHandler(m_previous);
         const QMutexLocker lock(&m_mutex);
+        qInstallMessageHandler(m_previous);
+        m_holding = false;
         passOn();
-        s_current = nullptr;
     }
-
-    StartUpMessages(const StartUpMessages &) = delete;
-    StartUpMessages &operator=(const StartUpMessages &) = delete;
 
 private:
     struct Held {
@@ -206,24 +211,30 @@ private:
         QString message;
     };
 
+    StartUpMessages() = default;
+
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        StartUpMessages *self = s_current;
-        const QMutexLocker lock(&self->m_mutex);
+        StartUpMessages &self = instance();
+        const QMutexLocker lock(&self.m_mutex);
+        if (!self.m_holding) {
+            self.m_previous(type, context, message);
+            return;
+        }
         QString why;
         if (ws::displayOpenFailure(context.category, message, &why))
-            self->m_displayFailure = why; // and held: another platform in a list may still start
+            self.m_displayFailure = why; // and held: another platform in a list may still start
         if (type == QtFatalMsg) {
-            if (!self->m_displayFailure.isEmpty()) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(self->m_program), qPrintable(self->m_displayFailure));
+            if (!self.m_displayFailure.isEmpty()) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(self.m_program), qPrintable(self.m_displayFailure));
                 std::fflush(stderr);
                 std::_Exit(1);
             }
-            self->passOn();
-            self->m_previous(type, context, message); // does not return
+            self.passOn();
+            self.m_previous(type, context, message); // does not return
             return;
         }
-        self->m_held.push_back({type, context.file, context.line, context.function, context.category, message});
+        self.m_held.push_back({type, context.file, context.line, context.function, context.category, message});
     }
 
     void passOn()
@@ -232,10 +243,10 @@ private:
             m_previous(h.type, QMessageLogContext(h.file, h.line, h.function, h.category), h.message);
     }
 
-    static inline StartUpMessages *s_current = nullptr;
+    QMutex m_mutex;
     QString m_program;
     QtMessageHandler m_previous = nullptr;
-    QMutex m_mutex;
+    bool m_holding = false;
     std::vector<Held> m_held;
     QString m_displayFailure;
 };
@@ -286,9 +297,9 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
         return 1;
     }
 
-    std::optional<StartUpMessages> startUp(std::in_place, title.toLower());
+    StartUpMessages::instance().hold(title.toLower());
     ToolApplication app(argc, argv);
-    startUp.reset();
+    StartUpMessages::instance().release();
     QApplication::setApplicationName(title.toLower());
     QApplication::setApplicationDisplayName(title);
     QApplication::setDesktopFileName(program.desktopId);
