@@ -22,6 +22,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,27 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     return atom;
 }
 
+xcb_window_t rootWindow(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// Sends the window manager a request about `window`, as EWMH asks: a client
+// message to the root, for whoever redirects its substructure.
+void sendToWindowManager(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type,
+                         const std::array<std::uint32_t, 5> &data = {})
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), std::begin(message.data.data32));
+    xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+}
+
 // The X window manager's own name (_NET_SUPPORTING_WM_CHECK), empty if none.
 QString windowManagerName(xcb_connection_t *c)
 {
@@ -86,8 +108,7 @@ QString windowManagerName(xcb_connection_t *c)
         std::free(reply);
         return value;
     };
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const QByteArray check = property(root, internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    const QByteArray check = property(rootWindow(c), internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (check.size() != sizeof(xcb_window_t))
         return {};
     xcb_window_t wm = 0;
@@ -361,23 +382,15 @@ private:
         static const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
         if (request == XCB_ATOM_NONE)
             return false;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         if (!m_echo) {
             // Never mapped, so never managed: mutter answers the request
             // for it.
             m_echo = xcb_generate_id(c);
             const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_create_window(c, XCB_COPY_FROM_PARENT, m_echo, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, m_echo, rootWindow(c), -1, -1, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         }
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = m_echo;
-        message.type = request;
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
-        xcb_flush(c);
+        sendToWindowManager(c, m_echo, request);
         return true;
     }
 
@@ -798,22 +811,11 @@ void moveByWindowManager(QWidget *window, const QMouseEvent &press)
         : press.button() == Qt::RightButton                       ? 3
                                                                   : 0; // any
     const QPoint at = press.globalPosition().toPoint();
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window->winId());
-    message.type = moveResize;
-    message.data.data32[0] = static_cast<std::uint32_t>(at.x());
-    message.data.data32[1] = static_cast<std::uint32_t>(at.y());
-    message.data.data32[2] = kMove;
-    message.data.data32[3] = button;
-    message.data.data32[4] = kFromApplication;
     // The press's implicit grab would keep the pointer from the manager.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(c);
+    sendToWindowManager(
+        c, static_cast<xcb_window_t>(window->winId()), moveResize,
+        {static_cast<std::uint32_t>(at.x()), static_cast<std::uint32_t>(at.y()), kMove, button, kFromApplication});
 }
 
 } // namespace
@@ -881,9 +883,8 @@ bool windowManagerRunning()
     std::free(atom);
     if (check == XCB_ATOM_NONE)
         return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_get_property_reply_t *prop
-        = xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, rootWindow(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
     const bool running = prop != nullptr && xcb_get_property_value_length(prop) == 4;
     std::free(prop);
     return running;
