@@ -238,6 +238,12 @@ int main(int argc, char *argv[])
                         + bench::fixed(bench::median(bare.ussKiB) / 1024.0, 1)
                         + " MiB: " + bench::fixed(medianRatio(s.ussKiB, bare.ussKiB), 2) + "x");
     }
+    // Both draw their text in bitmap faces and share the same start-up code;
+    // what is left between them is rangeruler's larger form.
+    const Subject &guideSubject = subjects[1];
+    const Subject &rangeSubject = subjects[2];
+    bench::info(name, "rangeruler start to first paint / guideline",
+                bench::fixed(medianRatio(rangeSubject.startMs, guideSubject.startMs), 2) + "x");
     for (const Subject &s : subjects) {
         const double ticks = s.idleTicks.empty() ? 0 : *std::max_element(s.idleTicks.begin(), s.idleTicks.end());
         const double wakeUps
