@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <array>
 #include <span>
@@ -233,12 +234,22 @@ int leading(Face face)
     return face == Face::Value ? kValueLeading : 0;
 }
 
-void drawGlyph(QPainter &painter, int x, int y, const GlyphView &g, QColor colour)
+// Adds the glyph's set pixels as one rectangle per horizontal run: a few
+// rectangles a glyph, all drawn at once by drawText.
+void addGlyphRuns(QVarLengthArray<QRect, 128> &runs, int x, int y, const GlyphView &g)
 {
     for (std::size_t row = 0; row < g.rows.size(); ++row) {
-        for (int col = 0; col < g.width; ++col) {
-            if (g.rows[row][std::size_t(col)] == 'X')
-                painter.fillRect(x + col, y + int(row), 1, 1, colour);
+        const std::string_view bits = g.rows[row];
+        int col = 0;
+        while (col < g.width) {
+            if (bits[std::size_t(col)] != 'X') {
+                ++col;
+                continue;
+            }
+            const int start = col;
+            while (col < g.width && bits[std::size_t(col)] == 'X')
+                ++col;
+            runs.append(QRect(x + start, y + int(row), col - start, 1));
         }
     }
 }
@@ -305,6 +316,7 @@ void drawText(QPainter &painter, QPoint topLeft, QStringView text, QColor colour
     int x = topLeft.x();
     const int y = topLeft.y() + leading(face);
     bool first = true;
+    QVarLengthArray<QRect, 128> runs;
     for (QChar c : text) {
         const GlyphView g = find(c, face);
         if (g.width == 0)
@@ -312,9 +324,20 @@ void drawText(QPainter &painter, QPoint topLeft, QStringView text, QColor colour
         if (!first)
             ++x;
         first = false;
-        drawGlyph(painter, x, y, g, colour);
+        addGlyphRuns(runs, x, y, g);
         x += g.width;
     }
+    if (runs.isEmpty())
+        return;
+    // One call for the whole text: a value box repaints on every step of
+    // the middle line, and a call per pixel cost more than the rest of it.
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRects(runs.constData(), int(runs.size()));
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 int mixedTextWidth(QStringView text, Face face, const QFont &fallback)
