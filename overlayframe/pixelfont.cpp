@@ -329,8 +329,8 @@ void drawText(QPainter &painter, QPoint topLeft, QStringView text, QColor colour
     }
     if (runs.isEmpty())
         return;
-    // One call for the whole text: a value box repaints on every step of
-    // the middle line, and a call per pixel cost more than the rest of it.
+    // One call for the whole text: a fill per pixel cost nearly twice as
+    // much, and a value box repaints on every step of the middle line.
     const QPen pen = painter.pen();
     const QBrush brush = painter.brush();
     painter.setPen(Qt::NoPen);
