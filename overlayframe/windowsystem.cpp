@@ -95,25 +95,36 @@ void sendToWindowManager(xcb_connection_t *c, xcb_window_t window, xcb_atom_t ty
     xcb_flush(c);
 }
 
-// The X window manager's own name (_NET_SUPPORTING_WM_CHECK), empty if none.
+// The check window an EWMH window manager names on the root
+// (_NET_SUPPORTING_WM_CHECK), 0 if there is none.
+xcb_window_t windowManagerCheck(xcb_connection_t *c)
+{
+    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE)
+        return 0;
+    xcb_get_property_reply_t *reply
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, rootWindow(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t wm = 0;
+    if (reply && xcb_get_property_value_length(reply) == sizeof wm)
+        std::memcpy(&wm, xcb_get_property_value(reply), sizeof wm);
+    std::free(reply);
+    return wm;
+}
+
+// The X window manager's own name, empty if none.
 QString windowManagerName(xcb_connection_t *c)
 {
-    const auto property = [c](xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
-        xcb_get_property_reply_t *reply
-            = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 256), nullptr);
-        QByteArray value;
-        if (reply && reply->format != 0)
-            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
-        std::free(reply);
-        return value;
-    };
-    const QByteArray check = property(rootWindow(c), internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() != sizeof(xcb_window_t))
+    const xcb_window_t wm = windowManagerCheck(c);
+    if (wm == 0)
         return {};
-    xcb_window_t wm = 0;
-    std::memcpy(&wm, check.constData(), sizeof wm);
-    return QString::fromUtf8(property(wm, internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING")));
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING"), 0, 256), nullptr);
+    QString name;
+    if (reply && reply->format != 0)
+        name = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
 }
 
 bool onXwayland()
@@ -868,26 +879,10 @@ void showAgain(QWidget *window)
 
 bool windowManagerRunning()
 {
-    if (!onXcb())
-        return true;
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = xcbConnection();
     if (c == nullptr)
-        return true;
-    // An EWMH window manager names its check window on the root.
-    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
-    if (atom == nullptr)
-        return false;
-    const xcb_atom_t check = atom->atom;
-    std::free(atom);
-    if (check == XCB_ATOM_NONE)
-        return false;
-    xcb_get_property_reply_t *prop
-        = xcb_get_property_reply(c, xcb_get_property(c, 0, rootWindow(c), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool running = prop != nullptr && xcb_get_property_value_length(prop) == 4;
-    std::free(prop);
-    return running;
+        return true; // not X11: the desktop's compositor manages the window
+    return windowManagerCheck(c) != 0;
 }
 
 void moveTop(QWidget *window, int top)
