@@ -339,3 +339,21 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
 }
 
 } // namespace overlay
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OVERLAY_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(OVERLAY_LEAK_CHECK)
+// Read by the leak check of a sanitizer build at exit. Qt's accessibility
+// bridge asks for the session bus when the first control gets its text;
+// where there is none and none can be launched (a bare X session, ssh -X),
+// libdbus keeps a 1,032-byte buffer of the failed connection to the end of
+// the process. That leak is libdbus's alone and fixed in size: matched by its
+// library, so that every leak of our own still ends the program with 1.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif

@@ -11,19 +11,38 @@ jobs=$(nproc)
 echo "== clang-format =="
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
+# The tests that failed once and passed when run again, "preset: name".
+retried=()
+report_retried() {
+  echo "== tests that needed a retry =="
+  if ((${#retried[@]})); then printf '%s\n' "${retried[@]}"; else echo "none"; fi
+}
+trap report_retried EXIT
+
 for preset in ci asan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   # A failed test runs once more, against load beyond what the end-to-end
-  # waits allow for (see the README); a real fault fails twice.
-  ctest --preset "$preset" -j "$jobs" --repeat until-pass:2
+  # waits allow for (see the README); a real fault fails twice. Every retry
+  # is listed at the end, so that a flaky test is seen and can be fixed.
+  if ! ctest --preset "$preset" -j "$jobs"; then
+    failed_log=build/$preset/Testing/Temporary/LastTestsFailed.log
+    mapfile -t failed < <(cut -d: -f2- "$failed_log")
+    ((${#failed[@]})) || exit 1
+    echo "== $preset: running again: ${failed[*]} =="
+    for name in "${failed[@]}"; do retried+=("$preset: $name"); done
+    ctest --preset "$preset" -j "$jobs" --rerun-failed
+  fi
   if [[ $preset == ci ]]; then
     echo "== clang-tidy =="
     # The project's own sources (not the generated moc files) in the ci
     # build's compile_commands.json; checks and their reasons in .clang-tidy.
+    # clang-tidy counts the warnings it suppressed in each file on a line of
+    # its own; only what it finds is shown.
     run-clang-tidy -p build/ci -quiet -j "$jobs" \
-      "^$PWD/(overlayframe|guideline|rangeruler|slopeline|packaging|tests|bench)/"
+      "^$PWD/(overlayframe|guideline|rangeruler|slopeline|packaging|tests|bench)/" 2>&1 |
+      { grep -Ev '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' || true; }
   fi
 done
 

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Helpers for scripts that drive the real programs on a private X server:
 # sourced by scripts/checkpackage.sh and scripts/screenshots.sh.
-# Needs xvfb and xdotool (scripts/deps.sh test).
+# Needs xvfb, xdotool and dbus-daemon (scripts/deps.sh test).
 
 x_scratch=$(mktemp -d)
 
@@ -18,8 +18,9 @@ x_cleanup() {
   rm -rf "$x_scratch"
 }
 
-# Starts a fresh Xvfb of the given size on a free display and exports DISPLAY
-# and a private XDG_RUNTIME_DIR. The server's pid is in x_server_pid.
+# Starts a fresh Xvfb of the given size on a free display and exports DISPLAY,
+# a private XDG_RUNTIME_DIR and a session bus of its own (x_start_session_bus).
+# The server's pid is in x_server_pid.
 x_start_server() {
   local size=${1:-1024x768} fdfile
   fdfile=$(mktemp -p "$x_scratch")
@@ -32,7 +33,8 @@ x_start_server() {
       XDG_RUNTIME_DIR="$x_scratch/runtime"
       export DISPLAY XDG_RUNTIME_DIR
       mkdir -m 0700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
-      return 0
+      x_start_session_bus
+      return
     fi
     kill -0 "$x_server_pid" 2>/dev/null || break
     sleep 0.1
@@ -42,9 +44,31 @@ x_start_server() {
   return 1
 }
 
+# Gives the programs started from here a session bus of their own, as a
+# desktop session does: without one, libdbus launches a bus per program where
+# dbus-launch is installed (and leaves it running), and where it is not, the
+# programs run as in a bare X session, which is not what the scripts mean to
+# show. Ended by x_cleanup with the other background jobs.
+x_start_session_bus() {
+  local socket=$XDG_RUNTIME_DIR/bus i
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$socket" \
+    >"$x_scratch/sessionbus.log" 2>&1 &
+  x_bus_pid=$!
+  for ((i = 0; i < 100; i++)); do
+    if [[ -S $socket ]]; then
+      export DBUS_SESSION_BUS_ADDRESS=unix:path=$socket
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "dbus-daemon did not start:" >&2
+  cat "$x_scratch/sessionbus.log" >&2
+  return 1
+}
+
 x_stop_server() {
-  kill "$x_server_pid" 2>/dev/null || true
-  wait "$x_server_pid" 2>/dev/null || true
+  kill "$x_server_pid" "${x_bus_pid:-}" 2>/dev/null || true
+  wait "$x_server_pid" "${x_bus_pid:-}" 2>/dev/null || true
 }
 
 # The first viewable window of a process (by _NET_WM_PID); fails after 15 s.

@@ -114,6 +114,32 @@ void runSharedRows(const SharedRowFacts &facts)
     QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
 }
 
+void runWithoutSessionBus(const SharedRowFacts &facts)
+{
+    ToolSession s(facts.program);
+    SessionOptions options;
+    options.sessionBus = false;
+    START_SESSION(s, options);
+
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(facts.firstPlace, facts.size), kStateTimeoutMs);
+    QCOMPARE(s.shape(), facts.outline);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(facts.onLine)), facts.lineColour, kStateTimeoutMs);
+
+    s.clickAt(facts.nudgeUp);
+    const QPoint nudged = facts.firstPlace - QPoint(0, 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == nudged, qPrintable(where(s.origin())), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pointerPosition(), s.at(facts.pointerAfterNudgeUp), kStateTimeoutMs);
+    s.clickAt(facts.stayOnTop);
+    QVERIFY(holdsFor([&] { return otherWindows(s).isEmpty(); }));
+    QTRY_COMPARE_WITH_TIMEOUT(s.shape(), facts.outline, kStateTimeoutMs);
+
+    s.clickAt(facts.close);
+    const int exitCode = s.app->waitForExit(kStateTimeoutMs);
+    const QString err = s.app->stderrText();
+    QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(exitCode).arg(err)));
+    QVERIFY2(!err.contains(QLatin1String("Sanitizer")), qPrintable(err));
+}
+
 void runTwoMonitorRows(const SharedRowFacts &facts)
 {
     QFETCH(bool, windowManager);

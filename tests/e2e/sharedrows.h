@@ -9,6 +9,7 @@
 // - on two monitors of different sizes side by side: first placement on the
 //   whole desktop, drags and nudges across the border between the monitors,
 //   and a nudge whose pointer target lies where no monitor is.
+// - with no session bus at all.
 
 #include <QPoint>
 #include <QRegion>
@@ -34,12 +35,19 @@ struct SharedRowFacts {
     QPoint pointerAfterNudgeUp;
     QPoint dragFrom; // a pixel of the strip that drags the window
     QPoint stayOnTop;
+    QPoint close; // the close button
 };
 
 // Runs the checks under the window manager named in the data column
 // windowManager (see addEachWindowManagerRows). Reports through Qt Test:
 // the caller returns at once after it.
 void runSharedRows(const SharedRowFacts &facts);
+
+// Runs the program as on a machine with no session bus (a bare X session,
+// ssh -X): it shows, draws, nudges and switches stay-on-top as ever, and
+// its close button ends it with exit code 0, also in a build whose leak
+// check runs at exit.
+void runWithoutSessionBus(const SharedRowFacts &facts);
 
 // Runs the two-monitor checks, with or without openbox as the bool data
 // column windowManager says (see addWindowManagerRows).

@@ -87,7 +87,8 @@ SharedRowFacts sharedFacts()
             kUpButton,
             kUpButton,
             kStripBorder,
-            kTopButton};
+            kTopButton,
+            kCloseButton};
 }
 
 } // namespace
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void noDisplayExitsWithOne();
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
+    void worksWithoutSessionBus();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -377,6 +379,11 @@ void TestE2eGuideline::noDisplayExitsWithOne()
 void TestE2eGuideline::sharedBehavioursUnderEachManager()
 {
     runSharedRows(sharedFacts());
+}
+
+void TestE2eGuideline::worksWithoutSessionBus()
+{
+    runWithoutSessionBus(sharedFacts());
 }
 
 void TestE2eGuideline::twoMonitors()

@@ -312,7 +312,8 @@ SharedRowFacts sharedFacts()
             kUpButton,
             kUpButton,
             {1, 120},
-            kStayOnTopButton};
+            kStayOnTopButton,
+            kCloseButton};
 }
 
 } // namespace
@@ -351,6 +352,7 @@ private Q_SLOTS:
     void closeButtonExitsWithZero();
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
+    void worksWithoutSessionBus();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -899,6 +901,11 @@ void TestE2eRangeRuler::closeButtonExitsWithZero()
 void TestE2eRangeRuler::sharedBehavioursUnderEachManager()
 {
     runSharedRows(sharedFacts());
+}
+
+void TestE2eRangeRuler::worksWithoutSessionBus()
+{
+    runWithoutSessionBus(sharedFacts());
 }
 
 void TestE2eRangeRuler::twoMonitors()

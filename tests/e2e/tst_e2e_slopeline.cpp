@@ -52,6 +52,7 @@ constexpr QPoint kDownPointer = cornerPlus(slopeline::onModePanel(kLayout.speedB
 constexpr QPoint kNudgeUp = nudgePointer(slopeline::onStripPanel(kLayout.strip.nudgeUp));
 constexpr QPoint kNudgeDown = nudgePointer(slopeline::onStripPanel(kLayout.strip.nudgeDown));
 constexpr QPoint kStayOnTop = centre(slopeline::onStripPanel(kLayout.strip.stayOnTop));
+constexpr QPoint kClose = centre(slopeline::onStripPanel(kLayout.strip.close));
 constexpr QPoint kRedSwatch = centre(slopeline::onStripPanel(kLayout.strip.redSwatch));
 constexpr QPoint kBlueSwatch = centre(slopeline::onStripPanel(kLayout.strip.blueSwatch));
 constexpr QPoint kTrackBar{centre(kLayout.trackBar).x(), 60}; // the visible track bar's channel
@@ -169,7 +170,8 @@ SharedRowFacts sharedFacts()
             kNudgeUp,
             kNudgeUp + QPoint(0, 1),
             kPictureLeft,
-            kStayOnTop};
+            kStayOnTop,
+            kClose};
 }
 
 } // namespace
@@ -197,6 +199,7 @@ private Q_SLOTS:
     void stayOnTopKeepsUpOutline();
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
+    void worksWithoutSessionBus();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -471,6 +474,11 @@ void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
 void TestE2eSlopeLine::sharedBehavioursUnderEachManager()
 {
     runSharedRows(sharedFacts());
+}
+
+void TestE2eSlopeLine::worksWithoutSessionBus()
+{
+    runWithoutSessionBus(sharedFacts());
 }
 
 void TestE2eSlopeLine::twoMonitors()

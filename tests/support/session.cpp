@@ -12,7 +12,8 @@ QString ToolSession::start(const SessionOptions &options)
 {
     if (options.windowManager && !XServer::windowManagerAvailable(options.windowManager.name()))
         return QLatin1String(kSkipPrefix) + options.windowManager.name() + QStringLiteral(" is not installed");
-    server = std::make_unique<XServer>(XServerOptions{options.screen, options.windowManager, options.monitors});
+    server = std::make_unique<XServer>(
+        XServerOptions{options.screen, options.windowManager, options.monitors, options.sessionBus});
     if (!server->start())
         return server->errorString();
     if (!options.beneath.isNull()) {
@@ -23,6 +24,11 @@ QString ToolSession::start(const SessionOptions &options)
     app = std::make_unique<App>(*server, m_program);
     for (const QString &entry : environment)
         app->setEnv(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    if (!options.sessionBus) {
+        QString why;
+        if (!app->withoutBusLauncher(&why))
+            return QLatin1String(kSkipPrefix) + why;
+    }
     if (!app->start())
         return app->errorString();
     window = app->waitForWindow(kWindowTimeoutMs);

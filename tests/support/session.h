@@ -19,6 +19,9 @@ struct SessionOptions {
     QRect beneath; // a window beneath the program, when not null
     QRgb beneathColour = 0xff20c040;
     QList<QSize> monitors{}; // as XServerOptions::monitors
+    // false: no session bus for the program, and none that D-Bus could
+    // launch for it (see App::withoutBusLauncher).
+    bool sessionBus = true;
 };
 
 class ToolSession

@@ -1,12 +1,21 @@
 #include "xclients.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 namespace e2e {
+
+namespace {
+// Where libdbus looks for its launcher (its build's bin directory).
+constexpr const char *kBusLauncherPath = "/usr/bin/dbus-launch";
+} // namespace
 
 // ---------------------------------------------------------------------------
 // App
@@ -45,11 +54,35 @@ void App::unsetEnv(const QString &name)
     m_env.remove(name);
 }
 
+bool App::withoutBusLauncher(QString *why)
+{
+    m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    const QString launcher = QString::fromLatin1(kBusLauncherPath);
+    if (!QFileInfo::exists(launcher))
+        return true;
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) {
+        *why = QStringLiteral("%1 is installed and only root can hide it from the program").arg(launcher);
+        return false;
+    }
+    m_busLauncherHidden = launcher;
+    return true;
+}
+
 bool App::start(int timeoutMs)
 {
     m_process.setProcessEnvironment(m_env);
-    m_process.setProgram(m_program);
-    m_process.setArguments(m_arguments);
+    if (m_busLauncherHidden.isEmpty()) {
+        m_process.setProgram(m_program);
+        m_process.setArguments(m_arguments);
+    } else {
+        // unshare and the shell exec in turn: the process, and so the
+        // window's _NET_WM_PID, stays the program's.
+        m_process.setProgram(QStringLiteral("unshare"));
+        m_process.setArguments(
+            QStringList{QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("mount --bind /dev/null \"$0\" && exec \"$@\""), m_busLauncherHidden, m_program}
+            + m_arguments);
+    }
     m_process.start();
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("%1 could not be started: %2").arg(m_program, m_process.errorString());

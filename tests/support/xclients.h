@@ -26,6 +26,14 @@ public:
 
     void setEnv(const QString &name, const QString &value);
     void unsetEnv(const QString &name);
+    // With no session bus in its environment, libdbus starts one itself
+    // through dbus-launch (package dbus-x11, found by its own path, not
+    // through PATH), which hides how a program fares on a machine without
+    // one. This runs the program where that launcher cannot run: in a mount
+    // namespace of its own with /dev/null in its place. Where the launcher
+    // is not installed nothing is needed; where it is and no namespace can
+    // be made (not root), false, with *why saying so.
+    bool withoutBusLauncher(QString *why);
 
     bool start(int timeoutMs = 10000);
     QString errorString() const { return m_error; }
@@ -52,6 +60,7 @@ private:
     QProcess m_process;
     QString m_program;
     QStringList m_arguments;
+    QString m_busLauncherHidden; // the launcher to cover, if any
     QProcessEnvironment m_env;
     QString m_error;
     QByteArray m_stderr;

@@ -111,7 +111,7 @@ bool XServer::start()
     }
     if (!(m_options.monitors.size() > 1 ? startNestedDesktop() : startXvfb()))
         return false;
-    if (!startSessionBus())
+    if (m_options.sessionBus && !startSessionBus())
         return false;
 
     m_connection = std::make_unique<XConnection>(m_displayName);

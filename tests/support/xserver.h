@@ -25,6 +25,9 @@ struct XServerOptions {
     // Two or more: a desktop of these monitors side by side, tops aligned
     // (a NestedDesktop, xnested.h); `screen` then becomes their bounding box.
     QList<QSize> monitors{};
+    // Whether the display gets a session bus of its own, as a desktop session
+    // has one; without, it is a bare X session (or one reached over ssh -X).
+    bool sessionBus = true;
 };
 
 class NestedDesktop;
@@ -53,7 +56,7 @@ public:
     // A private XDG_RUNTIME_DIR (mode 0700) for the programs under test.
     QString runtimeDir() const;
     // The session bus of this display, as a desktop session has one; empty
-    // when no bus daemon is installed.
+    // when no bus daemon is installed or none was asked for.
     QString sessionBusAddress() const { return m_sessionBusAddress; }
     _XDisplay *display() const { return m_connection ? m_connection->display() : nullptr; }
     XConnection &connection() const { return *m_connection; }
