@@ -9,7 +9,7 @@
 
 #include "benchcommon.h"
 #include "outlinebench.h"
-#include "windowsystem.h"
+#include "shaperefresher.h"
 #include "xharness.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     // Each call is followed by a round trip, so the time per call includes
     // the server's share.
     const bench::Timing refresh = bench::timeOps(kRepeats, kPerRepeat, [&](int) {
-        overlay::ws::refreshShapeForCompositor(&form);
+        overlay::ws::refreshShapeForCompositor(c, &form);
         roundTrip(c);
     });
     bench::printTiming("refreshShapeForCompositor + round trip", refresh);

@@ -7,7 +7,7 @@
 #include "benchcommon.h"
 #include "outline.h"
 #include "outlinebench.h"
-#include "windowsystem.h"
+#include "outlineregion.h"
 #include "xharness.h"
 
 #include <QApplication>
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     oc.pureLabel = "outlineRects + regionFromRects";
     oc.pure = [&](int i) {
         const auto rects = overlay::outlineRects(size, size, children[static_cast<std::size_t>(i & 1)]);
-        const QRegion region = overlay::ws::regionFromRects(rects);
+        const QRegion region = overlay::regionFromRects(rects);
         bench::keep(region);
     };
     // Caption and line height change together, as the weight cycle keeps

@@ -5,8 +5,8 @@
 
 #include "benchcommon.h"
 #include "outlinebench.h"
+#include "outlineregion.h"
 #include "slopeoutline.h"
-#include "windowsystem.h"
 #include "xharness.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     oc.pureLabel = "slopePolygon + regionFromPolygon";
     oc.pure = [&](int i) {
         const auto vertices = slopeline::slopePolygon(slopeline::SlopeDirection::Down, kPosition + (i & 1), 0, width);
-        const QRegion region = overlay::ws::regionFromPolygon(vertices);
+        const QRegion region = overlay::regionFromPolygon(vertices);
         bench::keep(region);
     };
     oc.prepare = [&](int i) { form.TrackBar1->setValue(kPosition + (i & 1)); };

@@ -1,7 +1,7 @@
 #include "outlinebench.h"
 
 #include "benchcommon.h"
-#include "windowsystem.h"
+#include "platformchoice.h"
 #include "xharness.h"
 #include "xprobe.h"
 
@@ -176,7 +176,7 @@ std::unique_ptr<e2e::XServer> startOwnServer()
     qputenv("XDG_RUNTIME_DIR", server->runtimeDir().toLocal8Bit());
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("WAYLAND_DISPLAY");
-    overlay::ws::prepareEnvironment();
+    overlay::prepareEnvironment();
     return server;
 }
 

@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "logging.h"
+#include "platformchoice.h"
 #include "windowsystem.h"
 
 #include <QElapsedTimer>
@@ -10,6 +12,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -146,7 +152,9 @@ private:
             m_timer.start(std::chrono::milliseconds(kQuietMs - quiet));
             return;
         }
-        ws::returnFreedMemory();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
 
     QTimer m_timer;
@@ -222,7 +230,7 @@ private:
             return;
         }
         QString why;
-        if (ws::displayOpenFailure(context.category, message, &why))
+        if (displayOpenFailure(context.category, message, &why))
             self.m_displayFailure = why; // and held: another platform in a list may still start
         if (type == QtFatalMsg) {
             if (!self.m_displayFailure.isEmpty()) {
@@ -290,9 +298,9 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
 {
     const QString title = applicationTitle(QString::fromLocal8Bit(argc > 0 ? argv[0] : ""));
 
-    ws::prepareEnvironment();
+    prepareEnvironment();
     QString why;
-    if (!ws::displayAvailable(&why)) {
+    if (!displayAvailable(&why)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title.toLower()), qPrintable(why));
         return 1;
     }
@@ -316,7 +324,7 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
         return 1;
     }
     g_mainWindow = window.get();
-    ws::whenDestroyedFromOutside(window.get(), [name = title.toLower()] {
+    ws::windowSystem().whenDestroyedFromOutside(window.get(), [name = title.toLower()] {
         std::fprintf(stderr, "%s: the window was destroyed by another program\n", qPrintable(name));
         QCoreApplication::exit(kExitWindowDestroyed);
     });
@@ -334,7 +342,7 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
         window->move(at.x, at.y);
     }
     window->show();
-    ws::flush();
+    ws::windowSystem().flush();
     return QApplication::exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "outline.h"
+#include "outlineregion.h"
 #include "palette.h"
 #include "windowsystem.h"
 
@@ -31,6 +32,19 @@ void leaveToDesktop(QWidget *button, const char *how)
     button->setToolTip(QString::fromUtf8(how));
 }
 
+// Takes the keyboard focus off the widget if it has it, then disables and
+// re-enables it: a clicked button must not keep the focus, and the window is
+// left with no focused control.
+void blinkEnabled(QWidget *widget)
+{
+    // Unconditionally: hasFocus() is false while Qt thinks the window is
+    // inactive (no window manager), and disabling would then pass the focus
+    // on to the next control instead of leaving none.
+    widget->clearFocus();
+    widget->setEnabled(false);
+    widget->setEnabled(true);
+}
+
 } // namespace
 
 StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
@@ -40,7 +54,7 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(clientSize.width, clientSize.height);
     setFont(pixelFont(QStringLiteral("Times New Roman"), 8));
-    ws::prepareWindow(this);
+    ws::windowSystem().prepareWindow(this);
 }
 
 PictureBox *StripForm::makeSurfacePicture(art::Tool tool, const Box &box)
@@ -66,7 +80,7 @@ void StripForm::makeStrip(QWidget *panel, const StripLayout &layout)
     connect(Panel2, &Panel::clicked, this, &StripForm::Panel2Click);
     connect(Panel3, &Panel::clicked, this, &StripForm::Panel3Click);
 
-    const ws::WindowAbilities can = ws::windowAbilities();
+    const ws::WindowAbilities can = ws::windowSystem().abilities();
     if (!can.placeWindow || !can.movePointer) {
         leaveToDesktop(BitBtn3, kNudgeByDesktop);
         leaveToDesktop(BitBtn4, kNudgeByDesktop);
@@ -93,7 +107,7 @@ void StripForm::attachDragSource(Panel *source)
 void StripForm::Image25MouseDown(QWidget *sender, QMouseEvent *event)
 {
     // Any button, any modifiers: the window follows the pointer until release.
-    ws::beginWindowDrag(this, sender, *event);
+    ws::windowSystem().beginWindowDrag(this, sender, *event);
 }
 
 int StripForm::FormHitTest(int defaultAnswer) const
@@ -106,7 +120,7 @@ void StripForm::mousePressEvent(QMouseEvent *event)
     // Presses that reach the window itself landed on its own surface: the
     // striped picture, which draws there. Controls answer for themselves.
     if (m_variant.dragBySurface && event->button() == Qt::LeftButton && FormHitTest(HTCLIENT) == HTCAPTION) {
-        ws::beginWindowDrag(this, this, *event);
+        ws::windowSystem().beginWindowDrag(this, this, *event);
         event->accept();
         return;
     }
@@ -122,25 +136,25 @@ void StripForm::nudge(GlyphButton *button, int dy)
         const Point target{x() + inset.x(), y() + inset.y()};
         if (m_variant.reportRefusedPointer)
             return placePointerOrReport(target);
-        ws::setCursorPos(target);
+        ws::windowSystem().setCursorPos(target);
         return true;
     };
 
     if (m_variant.nudgeOrder == StripVariant::NudgeOrder::PointerThenMove) {
         if (!placePointer())
             return;
-        ws::moveTop(this, y() + dy);
+        moveTop(y() + dy);
     } else {
-        ws::moveTop(this, y() + dy);
+        moveTop(y() + dy);
         if (!placePointer())
             return;
     }
-    ws::blinkEnabled(button);
+    blinkEnabled(button);
 }
 
 bool StripForm::placePointerOrReport(Point screen)
 {
-    if (ws::setCursorPos(screen) != PointerMove::Refused)
+    if (ws::windowSystem().setCursorPos(screen) != PointerMove::Refused)
         return true;
     showError(QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(screen.x).arg(screen.y));
     return false;
@@ -156,7 +170,32 @@ void StripForm::setOutlineFromChildren(std::initializer_list<const QWidget *> ch
     // (A window manager's frame around it is not ours to shape.)
     const Size size{width(), height()};
     const auto rects = outlineRects(size, size, boxes);
-    ws::setWindowRegion(this, ws::regionFromRects(rects));
+    setOutline(regionFromRects(rects));
+}
+
+void StripForm::setOutline(const QRegion &outline)
+{
+    ws::windowSystem().setWindowRegion(this, outline);
+}
+
+void StripForm::moveTop(int top)
+{
+    ws::windowSystem().moveTop(this, top);
+}
+
+void StripForm::setHeight(int height)
+{
+    ws::windowSystem().setHeight(this, height);
+}
+
+void StripForm::showAgain()
+{
+    ws::windowSystem().showAgain(this);
+}
+
+bool StripForm::windowManagerRunning()
+{
+    return ws::windowSystem().windowManagerRunning();
 }
 
 void StripForm::BitBtn3Click()
@@ -172,10 +211,10 @@ void StripForm::BitBtn4Click()
 void StripForm::BitBtn6Click()
 {
     const bool onTop = !m_stayOnTop;
-    ws::setStaysOnTop(this, onTop);
+    ws::windowSystem().setStaysOnTop(this, onTop);
     m_stayOnTop = onTop;
     rebuildOutlineAfterToggle();
-    ws::blinkEnabled(BitBtn6);
+    blinkEnabled(BitBtn6);
 }
 
 void StripForm::BitBtn7Click()

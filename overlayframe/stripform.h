@@ -3,6 +3,7 @@
 #include "controls.h"
 #include "striplayout.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <initializer_list>
@@ -79,9 +80,23 @@ protected:
     void attachDragSource(Label *source);
     void attachDragSource(Panel *source);
 
-    // Sets the window's outline to its frame plus the rectangles of the given
+    // Sets the window's visible and clickable shape: only the outline's pixels
+    // are drawn and take clicks, the rest of the window passes them to what
+    // lies beneath. An empty outline leaves nothing drawn or clickable.
+    void setOutline(const QRegion &outline);
+    // Sets the outline to the window's frame plus the rectangles of the given
     // direct children, read afresh; visible or not, every child counts.
     void setOutlineFromChildren(std::initializer_list<const QWidget *> children);
+
+    // The window's place and size, as the window system lets the program set
+    // them.
+    void moveTop(int top);
+    void setHeight(int height);
+    // Shows the hidden window again where it was put.
+    void showAgain();
+    // Whether a window manager runs that will activate the window as it
+    // shows; without one, only a click into it does.
+    static bool windowManagerRunning();
 
     // Rebuilds the window's outline after the stay-on-top switch.
     virtual void rebuildOutlineAfterToggle() = 0;

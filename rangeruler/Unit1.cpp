@@ -2,7 +2,6 @@
 
 #include "application.h"
 #include "interpolation.h"
-#include "windowsystem.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -123,7 +122,7 @@ void TForm1::showEvent(QShowEvent *e)
     StripForm::showEvent(e);
     // With no window manager nothing activates the window until it is
     // clicked: the scroll bars take their narrow form as it shows.
-    if (!overlay::ws::windowManagerRunning())
+    if (!windowManagerRunning())
         FormActivate();
 }
 
@@ -147,7 +146,7 @@ void TForm1::ScrollBar1Change()
     // At the smallest height the window keeps the height it has: coming back
     // to 189 from above leaves it one row taller than the strip.
     if (p > kLayout.minHeight)
-        overlay::ws::setHeight(this, p);
+        setHeight(p);
     Image25->resize(Image25->width(), p);
     Panel5->move(Panel5->x(), p - 1);
     // Lowering the maximum below the middle row moves the middle line up to

@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
 #include "application.h"
-#include "windowsystem.h"
+#include "outlineregion.h"
 
 #include <QButtonGroup>
 #include <QPaintEvent>
@@ -110,14 +110,14 @@ TForm1::TForm1(QWidget *parent)
 
 void TForm1::FormCreate()
 {
-    overlay::ws::moveTop(this, kLayout.downWindowTop);
+    moveTop(kLayout.downWindowTop);
     TrackBar1Change();
 }
 
 void TForm1::buildOutline(slopeline::SlopeDirection direction, int position)
 {
     const auto vertices = slopeline::slopePolygon(direction, position, WeightStep, width());
-    overlay::ws::setWindowRegion(this, overlay::ws::regionFromPolygon(vertices));
+    setOutline(overlay::regionFromPolygon(vertices));
     Q_EMIT outlineBuilt();
 }
 
@@ -149,8 +149,8 @@ void TForm1::SpeedButton2Click()
     TrackBar1->show();
     TrackBar2->hide();
     TrackBar1Change();
-    overlay::ws::moveTop(this, kLayout.downWindowTop);
-    overlay::ws::showAgain(this);
+    moveTop(kLayout.downWindowTop);
+    showAgain();
     pointAt(SpeedButton2);
 }
 
@@ -161,8 +161,8 @@ void TForm1::SpeedButton1Click()
     TrackBar1->hide();
     TrackBar2->show();
     TrackBar2Change();
-    overlay::ws::moveTop(this, kLayout.upWindowTop);
-    overlay::ws::showAgain(this);
+    moveTop(kLayout.upWindowTop);
+    showAgain();
     pointAt(SpeedButton1);
 }
 

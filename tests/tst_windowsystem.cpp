@@ -34,23 +34,22 @@ void TestWindowSystem::maskCoversExactlyTheOutline()
     window.setFixedSize(667, 77);
     const QRegion inside(window.rect());
 
-    overlay::ws::setWindowRegion(&window, outline);
+    overlay::ws::windowSystem().setWindowRegion(&window, outline);
     // Never the "no mask" that shows everything, and within the window
     // exactly the outline's pixels.
     QVERIFY(!window.mask().isEmpty());
     QCOMPARE(window.mask() & inside, outline & inside);
-    QCOMPARE(overlay::ws::maskFor(outline) & inside, outline & inside);
 }
 
 void TestWindowSystem::emptyOutlineAfterAShape()
 {
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setFixedSize(300, 100);
-    overlay::ws::setWindowRegion(&window, QRegion(0, 0, 40, 100));
-    overlay::ws::setWindowRegion(&window, QRegion());
+    overlay::ws::windowSystem().setWindowRegion(&window, QRegion(0, 0, 40, 100));
+    overlay::ws::windowSystem().setWindowRegion(&window, QRegion());
     QVERIFY(!window.mask().isEmpty());
     QVERIFY((window.mask() & QRegion(window.rect())).isEmpty());
-    overlay::ws::setWindowRegion(&window, QRegion(0, 0, 40, 100));
+    overlay::ws::windowSystem().setWindowRegion(&window, QRegion(0, 0, 40, 100));
     QCOMPARE(window.mask(), QRegion(0, 0, 40, 100));
 }
 

@@ -1,0 +1,89 @@
+#include "platformchoice.h"
+
+#include "logging.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace overlay {
+
+namespace {
+
+bool desktopListNames(const QString &desktops, QLatin1String name)
+{
+    const QStringList names = desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return std::any_of(names.begin(), names.end(),
+                       [name](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace
+
+SessionEnvironment sessionEnvironmentFromProcess()
+{
+    return {qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+            qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"),
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP")};
+}
+
+PlatformChoice choosePlatform(const SessionEnvironment &session)
+{
+    if (!session.chosenPlatform.isEmpty())
+        return {session.chosenPlatform, QStringLiteral("QT_QPA_PLATFORM is set")};
+    const QString type = session.sessionType.toLower();
+    const bool wayland
+        = type == QLatin1String("wayland") || (type != QLatin1String("x11") && !session.waylandDisplay.isEmpty());
+    if (!wayland)
+        return {QStringLiteral("xcb"), QStringLiteral("not a Wayland session")};
+    if (session.x11Display.isEmpty())
+        return {QStringLiteral("wayland"), QStringLiteral("Wayland session with no XWayland (DISPLAY unset)")};
+    if (desktopListNames(session.currentDesktop, QLatin1String("GNOME")))
+        return {QStringLiteral("xcb"),
+                QStringLiteral("GNOME Wayland session: XWayland keeps stay-on-top and "
+                               "the see-through clicks")};
+    // Qt tries the platforms in turn: X11 when its Wayland platform (a
+    // recommended package) is missing or cannot connect.
+    return {QStringLiteral("wayland;xcb"),
+            QStringLiteral("Wayland session: native Wayland passes see-through clicks; XWayland if that fails")};
+}
+
+void prepareEnvironment()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    const SessionEnvironment session = sessionEnvironmentFromProcess();
+    const PlatformChoice choice = choosePlatform(session);
+    qCDebug(lcStartup).noquote() << "platform" << choice.platform << "-" << choice.reason << "(XDG_SESSION_TYPE"
+                                 << session.sessionType << "XDG_CURRENT_DESKTOP" << session.currentDesktop
+                                 << "WAYLAND_DISPLAY" << session.waylandDisplay << "DISPLAY" << session.x11Display
+                                 << ")";
+    qputenv("QT_QPA_PLATFORM", choice.platform.toLocal8Bit());
+}
+
+bool displayAvailable(QString *why)
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    // With a list, Qt tries each and reports a failure of the last itself.
+    if (!platform.startsWith(QLatin1String("xcb")))
+        return true; // Qt reports problems of other platforms itself
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        if (why)
+            *why = QStringLiteral("no X display to open (DISPLAY is not set); "
+                                  "these tools need an X11 or XWayland session");
+        return false;
+    }
+    return true;
+}
+
+bool displayOpenFailure(const char *category, const QString &message, QString *why)
+{
+    // Qt's xcb platform logs this in its own category before giving up.
+    if (qstrcmp(category, "qt.qpa.xcb") != 0 || !message.startsWith(QLatin1String("could not connect to display")))
+        return false;
+    if (why)
+        *why = QStringLiteral("cannot open X display \"%1\"").arg(qEnvironmentVariable("DISPLAY"));
+    return true;
+}
+
+} // namespace overlay

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// The platform the tools run on, chosen before the application exists.
+namespace overlay {
+
+// What start-up knows of the session, from the environment.
+struct SessionEnvironment {
+    QString chosenPlatform; // QT_QPA_PLATFORM as the user set it
+    QString sessionType;    // XDG_SESSION_TYPE
+    QString waylandDisplay; // WAYLAND_DISPLAY
+    QString x11Display;     // DISPLAY
+    QString currentDesktop; // XDG_CURRENT_DESKTOP, colon-separated names
+};
+
+SessionEnvironment sessionEnvironmentFromProcess();
+
+struct PlatformChoice {
+    QString platform; // a QT_QPA_PLATFORM value
+    QString reason;   // one line for the diagnostics
+};
+
+// The platform the tools start with. A platform the user chose is kept as it
+// stands. Outside a Wayland session the answer is X11. In one, it is the mode
+// in which the lines stay on top and clicks on the see-through part reach the
+// program beneath on that desktop: XWayland on GNOME (mutter keeps the X
+// shape as the input region and honours stay-on-top), native Wayland
+// elsewhere, where XWayland windows swallow those clicks (KWin 5.27, weston)
+// but every compositor routes input by a Wayland surface's input region;
+// native Wayland falls back to X11 when Qt's Wayland platform is not
+// installed or cannot connect. Pure: the session comes in as plain values.
+PlatformChoice choosePlatform(const SessionEnvironment &session);
+
+inline QString platformFor(const SessionEnvironment &session)
+{
+    return choosePlatform(session).platform;
+}
+
+// Must run before the QApplication exists: keeps every geometry in device
+// pixels (one-pixel lines must not be scaled) and sets the chosen platform.
+void prepareEnvironment();
+
+// Whether the chosen platform has a display to open at all (on X11: DISPLAY
+// is set). On failure, *why holds one line for the user. Whether it can be
+// opened shows when the QApplication is made: Qt then ends the process with
+// a fatal message, which displayOpenFailure recognises.
+bool displayAvailable(QString *why);
+
+// Whether a message Qt logs while it starts up says that the X display could
+// not be opened; if so, *why holds one line for the user.
+bool displayOpenFailure(const char *category, const QString &message, QString *why);
+
+} // namespace overlay

@@ -1,0 +1,44 @@
+#pragma once
+
+// Small X11 helpers of the X11 backends: Qt's own xcb connection, atoms and
+// the EWMH window manager's requests and check window.
+
+#include <QRect>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+
+class QWidget;
+
+namespace overlay::ws::x11 {
+
+// Qt's connection to the X server; only valid on the xcb platform.
+xcb_connection_t *qtConnection();
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name);
+xcb_window_t rootWindow(xcb_connection_t *c);
+
+// The X window of a widget's native window; 0 when it has none yet.
+xcb_window_t nativeWindow(const QWidget *window);
+
+// Sends the window manager a request about `window`, as EWMH asks: a client
+// message to the root, for whoever redirects its substructure.
+void sendToWindowManager(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type,
+                         const std::array<std::uint32_t, 5> &data = {});
+
+// The check window an EWMH window manager names on the root
+// (_NET_SUPPORTING_WM_CHECK), 0 if there is none.
+xcb_window_t windowManagerCheck(xcb_connection_t *c);
+
+// The X window manager's own name, empty if none.
+QString windowManagerName(xcb_connection_t *c);
+
+// Whether the X server is an Xwayland (it names its outputs XWAYLAND0, ...).
+bool onXwayland();
+
+xcb_rectangle_t toXcb(const QRect &r);
+
+} // namespace overlay::ws::x11
