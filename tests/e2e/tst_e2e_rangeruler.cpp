@@ -60,6 +60,12 @@ constexpr int kUpArrowY = 11;
 constexpr int kDownArrowY = 79;
 constexpr int kThumbAtMinimumY = 30;
 constexpr int kThumbAtMaximumY = 58;
+// A held scroll-bar arrow steps once at the press, again after Qt's 500 ms
+// auto-repeat delay and then every 50 ms: held this long, it would step
+// about ten times more.
+constexpr int kArrowRepeatDelayMs = 500;
+constexpr int kArrowRepeatIntervalMs = 50;
+constexpr int kArrowHoldMs = kArrowRepeatDelayMs + 10 * kArrowRepeatIntervalMs;
 
 // Stripe pixels that only the narrow scroll bars leave uncovered: the wide
 // ones of before the first activation span columns -5..27.
@@ -671,10 +677,13 @@ void TestE2eRangeRuler::overflowArrowClickGivesOneBox()
     }));
     QVERIFY(!s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("100")).isNull());
     VERIFY_OUTLINE(s, 189, 0, 189);
-    // One ordinary click, the button held a little while.
+    // The arrow held as a person holds it: past the scroll bar's first
+    // repeat and several after it. Unless the program stops the repeat when
+    // it reports the overflow, each repeat steps the middle line on while the
+    // box waits.
     s.server->movePointer(s.at({kMiddleBarX, kDownArrowY}));
     s.server->pressButton();
-    QTest::qWait(150);
+    QTest::qWait(kArrowHoldMs);
     s.server->releaseButton();
     QVERIFY(waitForState([&] { return s.otherWindows().size() == 1; }));
     const XWindow box = s.otherWindows().first();

@@ -4,6 +4,7 @@
 // and one program on it with its shaped window found: the fixture every
 // end-to-end test of a tool starts from.
 
+#include "harnesscommon.h"
 #include "xclients.h"
 
 #include <QTest>
@@ -34,7 +35,6 @@ public:
     // Empty on success, a text starting with kSkipPrefix when the window
     // manager asked for is not installed, otherwise what went wrong.
     QString start(const SessionOptions &options);
-    static constexpr const char *kSkipPrefix = "skip: ";
 
     QPoint origin() const { return server->rootPosition(window); }
     QPoint at(QPoint windowPos) const { return origin() + windowPos; }
@@ -63,37 +63,7 @@ void addEachWindowManagerRows();
 // The policy of the manager a server runs (all defaults for none).
 WindowManagerPolicy policyOf(const XServer &server);
 
-// How long a test waits for the server to show the state it expects. Only a
-// fault should ever use it up; a loaded machine (sanitizers, tests run in
-// parallel) can take seconds to repaint.
-inline constexpr int kStateTimeoutMs = 15000;
-
-template <typename Condition>
-bool waitForState(Condition &&holds, int ms = kStateTimeoutMs)
-{
-    return QTest::qWaitFor(std::forward<Condition>(holds), ms);
-}
-
-// Whether `holds` stays true for `ms` milliseconds: for checking that an
-// action had no effect, where there is no later state to wait for. Load can
-// only make such a check weaker, never fail it.
-template <typename Condition>
-bool holdsFor(Condition &&holds, int ms = 200)
-{
-    return !QTest::qWaitFor([&] { return !holds(); }, ms);
-}
-
 // QRegion as Qt Test prints it in a failed QCOMPARE, for failure messages.
 QString describe(const QRegion &region);
 
 } // namespace e2e
-
-// Starts a session inside a test function: skips when the window manager is
-// missing, fails on any other error.
-#define START_SESSION(s, ...)                                                                                          \
-    do {                                                                                                               \
-        const QString startError = (s).start(__VA_ARGS__);                                                             \
-        if (startError.startsWith(QLatin1String(e2e::ToolSession::kSkipPrefix)))                                       \
-            QSKIP(qPrintable(startError));                                                                             \
-        QVERIFY2(startError.isEmpty(), qPrintable(startError));                                                        \
-    } while (false)

@@ -189,10 +189,23 @@ QImage XState::grab(const QRect &rootRect) const
     const QRect rect = rootRect.intersected(QRect(QPoint(0, 0), m_connection->screenSize()));
     if (rect.isEmpty())
         return {};
+    return grabDrawable(root(), rect);
+}
+
+QRgb XState::windowPixel(XWindow w, QPoint windowPos) const
+{
+    if (!QRect(QPoint(0, 0), geometry(w).size()).contains(windowPos))
+        return 0;
+    const QImage image = grabDrawable(w, QRect(windowPos, QSize(1, 1)));
+    return image.isNull() ? 0 : image.pixel(0, 0);
+}
+
+QImage XState::grabDrawable(XWindow drawable, const QRect &rect) const
+{
     xcb_connection_t *c = m_connection->xcb();
     const auto reply
         = xcbReply(c, xcb_get_image_reply,
-                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(root()),
+                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(drawable),
                                  static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
                                  static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0U));
     const xcb_visualtype_t *visual = rootVisual(c);

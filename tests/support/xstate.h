@@ -67,6 +67,9 @@ public:
     // --- pixels -----------------------------------------------------------
     QRgb pixel(QPoint rootPos) const;         // 0 if off screen
     QImage grab(const QRect &rootRect) const; // clipped to the screen
+    // A pixel of the window's own contents, 0 if outside it: a rootless
+    // server (Xwayland) keeps no picture in its root window to read.
+    QRgb windowPixel(XWindow w, QPoint windowPos) const;
 
     // --- properties -------------------------------------------------------
     // UTF8_STRING, STRING (Latin-1) or COMPOUND_TEXT; empty if absent.
@@ -97,6 +100,8 @@ private:
         QByteArray data; // 32-bit items as 32-bit values
     };
     std::optional<Property> property(XWindow w, XAtom name) const;
+    // `rect` of the drawable, which must lie inside it.
+    QImage grabDrawable(XWindow drawable, const QRect &rect) const;
     QList<XWindow> children(XWindow w) const; // bottom first
     QRegion shape(XWindow w, int kind) const;
     void collectClients(XWindow w, qint64 pid, int depth, QList<XWindow> *out) const;

@@ -1,14 +1,15 @@
 #include "kwinsession.h"
 
 #include "fake-input-client-protocol.h"
+#include "harnesscommon.h"
 
+#include <QCoreApplication>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTest>
 
 #include <wayland-client.h>
 
@@ -17,7 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace wltest {
+namespace e2e {
 
 namespace {
 
@@ -39,7 +40,7 @@ QByteArray readToEnd(int fd, int timeoutMs)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     char buffer[65536];
     bool ended = false;
-    const bool done = QTest::qWaitFor(
+    const bool done = waitForState(
         [&] {
             for (;;) {
                 const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -105,20 +106,12 @@ KWinSession::KWinSession(QSize screen)
 
 KWinSession::~KWinSession()
 {
+    m_underlay.stop();
     m_wl.reset();
     m_dbus.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("kwin-session"));
     for (QProcess *p : {&m_kwin, &m_bus})
         stopProcess(*p);
-}
-
-QString KWinSession::unavailableReason()
-{
-    if (kwinProgram().isEmpty())
-        return QStringLiteral("kwin_wayland is not installed (scripts/deps.sh test)");
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-        return QStringLiteral("dbus-daemon is not installed (scripts/deps.sh test)");
-    return {};
 }
 
 bool KWinSession::fail(const QString &why)
@@ -127,15 +120,29 @@ bool KWinSession::fail(const QString &why)
     return false;
 }
 
-QString KWinSession::log() const
+QString KWinSession::log()
 {
-    auto *self = const_cast<KWinSession *>(this);
-    self->m_kwinLog += QString::fromLocal8Bit(self->m_kwin.readAllStandardError());
-    self->m_kwinLog += QString::fromLocal8Bit(self->m_kwin.readAllStandardOutput());
-    return m_kwinLog;
+    m_kwinLog += QString::fromLocal8Bit(m_kwin.readAllStandardError());
+    m_kwinLog += QString::fromLocal8Bit(m_kwin.readAllStandardOutput());
+    return m_kwinLog + m_underlay.errorOutput();
 }
 
-bool KWinSession::start()
+QString KWinSession::start(const QString &underlayPath)
+{
+    if (kwinProgram().isEmpty())
+        return QLatin1String(kSkipPrefix) + QStringLiteral("kwin_wayland is not installed (scripts/deps.sh test)");
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        return QLatin1String(kSkipPrefix) + QStringLiteral("dbus-daemon is not installed (scripts/deps.sh test)");
+    if (!startCompositor())
+        return m_error;
+    const QString underlayError = m_underlay.start(underlayPath, programEnvironment(), m_screen, kStartTimeoutMs);
+    if (!underlayError.isEmpty())
+        return underlayError + QLatin1Char('\n') + log();
+    m_error.clear();
+    return {};
+}
+
+bool KWinSession::startCompositor()
 {
     if (!m_dir.isValid())
         return fail(QStringLiteral("no temporary directory"));
@@ -156,7 +163,7 @@ bool KWinSession::start()
     m_bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                         QStringLiteral("--address=unix:path=%1").arg(m_dir.filePath(QStringLiteral("bus")))});
     m_bus.start();
-    if (!QTest::qWaitFor([&] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; }, 10000)
+    if (!waitForState([&] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; })
         || !m_bus.canReadLine())
         return fail(
             QStringLiteral("dbus-daemon did not start: %1").arg(QString::fromLocal8Bit(m_bus.readAllStandardError())));
@@ -196,8 +203,8 @@ bool KWinSession::start()
                          QString::number(m_screen.width()), QStringLiteral("--height"),
                          QString::number(m_screen.height()), announce});
     m_kwin.start();
-    if (!QTest::qWaitFor([&] { return QFile::exists(displayFile) || m_kwin.state() == QProcess::NotRunning; },
-                         kStartTimeoutMs)
+    if (!waitForState([&] { return QFile::exists(displayFile) || m_kwin.state() == QProcess::NotRunning; },
+                      kStartTimeoutMs)
         || !QFile::exists(displayFile))
         return fail(QStringLiteral("KWin did not come up:\n%1").arg(log()));
     {
@@ -227,19 +234,17 @@ bool KWinSession::connectFakeInput()
     if (!m_wl->fakeInput)
         return fail(QStringLiteral("KWin offers no fake input (version 3 or later)"));
     org_kde_kwin_fake_input_authenticate(m_wl->fakeInput, "compositor tests", "drives the pointer");
-    roundtrip();
-    return true;
+    return roundtrip() || fail(QStringLiteral("the connection to KWin failed"));
 }
 
-void KWinSession::roundtrip()
+bool KWinSession::roundtrip()
 {
     // KWin handles a client's requests in order: once the round trip is
     // back, the input before it has been dispatched.
-    if (m_wl && m_wl->display)
-        wl_display_roundtrip(m_wl->display);
+    return m_wl && m_wl->display && wl_display_roundtrip(m_wl->display) >= 0;
 }
 
-QProcessEnvironment KWinSession::sessionEnvironment() const
+QProcessEnvironment KWinSession::programEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *drop : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
@@ -254,30 +259,28 @@ QProcessEnvironment KWinSession::sessionEnvironment() const
     return env;
 }
 
-void KWinSession::movePointer(QPoint screen)
+bool KWinSession::movePointer(QPoint screen)
 {
     org_kde_kwin_fake_input_pointer_motion_absolute(m_wl->fakeInput, wl_fixed_from_int(screen.x()),
                                                     wl_fixed_from_int(screen.y()));
-    roundtrip();
+    return roundtrip();
 }
 
-void KWinSession::press()
+bool KWinSession::pressButton()
 {
     org_kde_kwin_fake_input_button(m_wl->fakeInput, kLeftButton, kPressed);
-    roundtrip();
+    return roundtrip();
 }
 
-void KWinSession::release()
+bool KWinSession::releaseButton()
 {
     org_kde_kwin_fake_input_button(m_wl->fakeInput, kLeftButton, kReleased);
-    roundtrip();
+    return roundtrip();
 }
 
-void KWinSession::click(QPoint screen)
+bool KWinSession::click(QPoint screen)
 {
-    movePointer(screen);
-    press();
-    release();
+    return movePointer(screen) && pressButton() && releaseButton();
 }
 
 QImage KWinSession::screenshot()
@@ -343,7 +346,7 @@ bool KWinSession::runScript(const QString &source)
 SessionProgram::SessionProgram(const KWinSession &session, const QString &program, const QStringList &arguments,
                                const QProcessEnvironment &extra)
 {
-    QProcessEnvironment env = session.sessionEnvironment();
+    QProcessEnvironment env = session.programEnvironment();
     for (const QString &key : extra.keys())
         env.insert(key, extra.value(key));
     m_process.setProcessEnvironment(env);
@@ -353,16 +356,6 @@ SessionProgram::SessionProgram(const KWinSession &session, const QString &progra
 SessionProgram::~SessionProgram()
 {
     stop();
-}
-
-QStringList SessionProgram::lines()
-{
-    m_partial += m_process.readAllStandardOutput();
-    for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n')) {
-        m_lines.append(QString::fromLocal8Bit(m_partial.left(end)));
-        m_partial.remove(0, end + 1);
-    }
-    return m_lines;
 }
 
 QString SessionProgram::errorOutput()
@@ -376,15 +369,4 @@ void SessionProgram::stop()
     stopProcess(m_process);
 }
 
-QList<QPoint> pressesIn(const QStringList &lines)
-{
-    QList<QPoint> presses;
-    for (const QString &line : lines) {
-        const QStringList parts = line.split(QLatin1Char(' '));
-        if (parts.size() == 3 && parts.at(0) == QLatin1String("press"))
-            presses.append({parts.at(1).toInt(), parts.at(2).toInt()});
-    }
-    return presses;
-}
-
-} // namespace wltest
+} // namespace e2e

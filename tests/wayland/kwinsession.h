@@ -1,11 +1,14 @@
 #pragma once
 
 // A private, headless KWin (Wayland, with its own Xwayland and session bus)
-// for compositor tests: input through KWin's fake-input protocol, which takes
-// the same path as a real pointer, screenshots through its ScreenShot2 D-Bus
-// interface and window rules through its scripting interface. The test
-// process opens no Qt GUI connection; what it learns comes from the
-// compositor.
+// for compositor tests, with the Wayland-native underlay filling its output:
+// input through KWin's fake-input protocol, which takes the same path as a
+// real pointer, screenshots through its ScreenShot2 D-Bus interface and
+// window rules through its scripting interface. The test process opens no Qt
+// GUI connection; what it learns comes from the compositor.
+
+#include "harnesscommon.h"
+#include "underlayprocess.h"
 
 #include <QDBusConnection>
 #include <QImage>
@@ -19,7 +22,7 @@
 
 #include <memory>
 
-namespace wltest {
+namespace e2e {
 
 class KWinSession
 {
@@ -29,28 +32,34 @@ public:
     KWinSession(const KWinSession &) = delete;
     KWinSession &operator=(const KWinSession &) = delete;
 
-    // Empty when KWin can be run here, otherwise why not.
-    static QString unavailableReason();
-
-    // Starts the session bus, KWin and its Xwayland, and connects; on
-    // failure errorString() says why.
-    bool start();
+    // Starts the session bus, KWin and its Xwayland, connects, and starts the
+    // underlay at `underlayPath`. Empty when all are up, a text starting with
+    // kSkipPrefix when a program needed is not installed, otherwise what went
+    // wrong.
+    QString start(const QString &underlayPath);
+    // The last thing that went wrong after start(), for failure messages.
     QString errorString() const { return m_error; }
-    // What KWin wrote so far, for failure messages.
-    QString log() const;
+    // What KWin and the underlay wrote so far, for failure messages.
+    QString log();
 
     QSize screenSize() const { return m_screen; }
 
     // The environment a program of this KDE Plasma Wayland session gets:
     // WAYLAND_DISPLAY, DISPLAY (its Xwayland), the session bus, session type
     // and desktop name, and no QT_QPA_PLATFORM.
-    QProcessEnvironment sessionEnvironment() const;
+    QProcessEnvironment programEnvironment() const;
 
     // --- input, through the compositor -----------------------------------
-    void movePointer(QPoint screen);
-    void press();
-    void release();
-    void click(QPoint screen);
+    // Each returns once KWin has dispatched it; false if the connection to
+    // KWin failed.
+    bool movePointer(QPoint screen);
+    bool pressButton();
+    bool releaseButton();
+    bool click(QPoint screen);
+
+    // --- the Wayland window beneath ----------------------------------------
+    // Every press the underlay reported so far, in order.
+    QList<QPoint> underlayPresses() { return m_underlay.presses(); }
 
     // --- the compositor's own state ----------------------------------------
     // The whole output as the compositor composes it; null on failure, with
@@ -62,8 +71,9 @@ public:
 
 private:
     bool fail(const QString &why);
+    bool startCompositor();
     bool connectFakeInput();
-    void roundtrip();
+    bool roundtrip();
 
     QSize m_screen;
     QString m_error;
@@ -77,10 +87,12 @@ private:
     std::unique_ptr<QDBusConnection> m_dbus;
     struct Wayland;
     std::unique_ptr<Wayland> m_wl;
+    UnderlayProcess m_underlay;
     int m_scripts = 0;
 };
 
-// A program run inside the session that reports on stdout, one line each.
+// A program run inside the session, with the session's environment plus
+// `extra`; what it writes to stderr is kept for failure messages.
 class SessionProgram
 {
 public:
@@ -90,21 +102,13 @@ public:
     SessionProgram(const SessionProgram &) = delete;
     SessionProgram &operator=(const SessionProgram &) = delete;
 
-    bool running() const { return m_process.state() == QProcess::Running; }
-    // Lines printed so far (reads what is pending first).
-    QStringList lines();
     QString errorOutput();
     // Closes the program (SIGTERM, then SIGKILL).
     void stop();
 
 private:
     QProcess m_process;
-    QStringList m_lines;
-    QByteArray m_partial;
     QByteArray m_stderr;
 };
 
-// The underlay's "press X Y" lines as points.
-QList<QPoint> pressesIn(const QStringList &lines);
-
-} // namespace wltest
+} // namespace e2e

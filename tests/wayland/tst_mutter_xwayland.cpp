@@ -4,31 +4,33 @@
 // still limits where it takes clicks, so one window proves little: many
 // fresh windows are tried, each at show and after each kind of repaint.
 
-#include "mutterharness.h"
+#include "guidelinepoints.h"
+#include "muttersession.h"
 
 #include <QProcess>
 #include <QTest>
 
 #include <memory>
 
+using namespace e2e;
+using namespace e2e::guidelinepoints;
+
 namespace {
 
 constexpr int kWindows = 20;
 
-// Places in guideline's window (its layout: a 41x77 strip on the left, the
-// one-pixel line along the top to the right of it).
-constexpr QPoint kSeeThrough{300, 40};  // inside the window, outside its outline
-constexpr QPoint kStripSurface{20, 70}; // bare strip picture: drags the window
-constexpr QPoint kRedSwatch{26, 8};     // Panel2
-constexpr QPoint kClose{28, 39};        // BitBtn7
-constexpr QPoint kWeightButton{19, 54}; // SpeedButton3
-constexpr QPoint kLinePixel{300, 0};
-constexpr QPoint kSecondLineRow{300, 1}; // in the outline once the line is two rows high
+// A second row of the line, in the outline once the line is two rows high.
+constexpr QPoint kSecondLineRow = kOnLine + QPoint(0, 1);
 constexpr QPoint kDragBy{40, 30};
-// Off every tool window: a press here always reaches the underlay.
+// On the screen, off every tool window: a press here always reaches the
+// underlay.
 constexpr QPoint kProbe{10, 10};
 
-constexpr unsigned int kRed = 0xff0000;
+constexpr QRgb kRed = 0xffff0000;
+// A wait inside a wait that retries: short, as its caller tries again.
+constexpr int kRetryWaitMs = 200;
+// How long a window left alone after a tap must stay where it is.
+constexpr int kTapSettleMs = 500;
 
 struct WindowResult {
     bool atShow = false;
@@ -62,20 +64,17 @@ private Q_SLOTS:
 private:
     // Moves the pointer onto the tool's strip until Xwayland reports it
     // there: mutter now shows the window and routes the pointer to it.
-    bool waitUntilPointerReaches(wl::XWindow window, QPoint windowPos);
-    std::optional<bool> seeThroughPasses(wl::XWindow window);
+    bool waitUntilPointerReaches(XWindow window, QPoint windowPos);
+    std::optional<bool> seeThroughPasses(XWindow window);
     WindowResult runOneWindow();
 
-    std::unique_ptr<wl::MutterSession> m_session;
+    std::unique_ptr<MutterSession> m_session;
 };
 
 void TestMutterXwayland::initTestCase()
 {
-    m_session = std::make_unique<wl::MutterSession>();
-    const QString error = m_session->start(QStringLiteral(UNDERLAY_PATH));
-    if (error.startsWith(QLatin1String("skip:")))
-        QSKIP(qPrintable(error));
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_session = std::make_unique<MutterSession>();
+    START_SESSION(*m_session, QStringLiteral(UNDERLAY_PATH));
 }
 
 void TestMutterXwayland::cleanupTestCase()
@@ -83,36 +82,40 @@ void TestMutterXwayland::cleanupTestCase()
     m_session.reset();
 }
 
-bool TestMutterXwayland::waitUntilPointerReaches(wl::XWindow window, QPoint windowPos)
+bool TestMutterXwayland::waitUntilPointerReaches(XWindow window, QPoint windowPos)
 {
     // Xwayland keeps the last place it saw the pointer; only a place it did
     // not hold before proves that mutter routed this motion to it.
     int step = 0;
-    return wl::waitUntil([&] {
-        const QPoint before = m_session->xPointer().first;
+    return waitForState([&] {
+        const QPoint before = m_session->pointerPosition();
         QPoint target;
         do
             target = m_session->geometry(window).topLeft() + windowPos + QPoint(step++ % 4, 0);
         while (target == before);
         if (!m_session->movePointer(target))
             return false;
-        return wl::waitUntil([&] { return m_session->xPointer().first == target; }, 200);
+        return waitForState([&] { return m_session->pointerPosition() == target; }, kRetryWaitMs);
     });
 }
 
-std::optional<bool> TestMutterXwayland::seeThroughPasses(wl::XWindow window)
+std::optional<bool> TestMutterXwayland::seeThroughPasses(XWindow window)
 {
     const QRect rect = m_session->geometry(window);
     if (rect.contains(kProbe))
         return std::nullopt;
-    return m_session->clickReachesUnderlay(rect.topLeft() + kSeeThrough, kProbe);
+    return m_session->clickReachesUnderlay(rect.topLeft() + kBelowLine, kProbe);
 }
 
 WindowResult TestMutterXwayland::runOneWindow()
 {
     WindowResult r;
     QProcess tool;
-    tool.setProcessEnvironment(m_session->x11Environment());
+    // Under GNOME the tool chooses Xwayland itself; chosen here as well, so
+    // that this test measures Xwayland whatever that choice becomes.
+    QProcessEnvironment environment = m_session->programEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    tool.setProcessEnvironment(environment);
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral(GUIDELINE_PATH), {});
     if (!tool.waitForStarted(10000)) {
@@ -126,9 +129,9 @@ WindowResult TestMutterXwayland::runOneWindow()
         return r;
     };
 
-    wl::XWindow window = 0;
-    if (!wl::waitUntil([&] {
-            window = m_session->windowOfPid(tool.processId());
+    XWindow window = 0;
+    if (!waitForState([&] {
+            window = m_session->clientWindowsOfPid(tool.processId()).value(0);
             return window && m_session->isBoundingShaped(window) && m_session->isManaged(window);
         }))
         return stopEarly(QStringLiteral("no managed shaped window"));
@@ -136,7 +139,7 @@ WindowResult TestMutterXwayland::runOneWindow()
     // A click that reaches the underlay raises it; keep the tool above it,
     // as a user would from the desktop's window menu.
     m_session->setKeepAbove(window);
-    if (!wl::waitUntil([&] { return m_session->netWmState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")); }))
+    if (!waitForState([&] { return m_session->netWmState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")); }))
         return stopEarly(QStringLiteral("mutter did not keep the window above"));
     if (!waitUntilPointerReaches(window, kStripSurface))
         return stopEarly(QStringLiteral("mutter never routed the pointer to the window"));
@@ -156,7 +159,7 @@ WindowResult TestMutterXwayland::runOneWindow()
     };
     const Repaint repaints[] = {
         {"colour change", [&] { m_session->click(origin + kRedSwatch); },
-         [&] { return m_session->pixel(window, kLinePixel) == kRed; }, &r.afterColour},
+         [&] { return m_session->windowPixel(window, kOnLine) == kRed; }, &r.afterColour},
         {"weight step", [&] { m_session->click(origin + kWeightButton); },
          [&] { return m_session->boundingShape(window).contains(kSecondLineRow); }, &r.afterWeight},
         {"expose", [&] { m_session->expose(window); }, [] { return true; }, &r.afterExpose},
@@ -164,7 +167,7 @@ WindowResult TestMutterXwayland::runOneWindow()
     for (const Repaint &repaint : repaints) {
         m_session->clearDamage();
         repaint.act();
-        if (!m_session->waitForDamage() || !wl::waitUntil(repaint.done))
+        if (!m_session->waitForDamage() || !waitForState(repaint.done))
             return stopEarly(QStringLiteral("no repaint after the %1").arg(QLatin1String(repaint.name)));
         const std::optional<bool> passes = seeThroughPasses(window);
         if (!passes)
@@ -181,7 +184,7 @@ WindowResult TestMutterXwayland::runOneWindow()
     for (int step = 1; step <= 5; ++step)
         m_session->movePointer(origin + kStripSurface + kDragBy * step / 5);
     m_session->releaseButton();
-    r.drag = wl::waitUntil([&] { return m_session->geometry(window).topLeft() == origin + kDragBy; });
+    r.drag = waitForState([&] { return m_session->geometry(window).topLeft() == origin + kDragBy; });
     if (!r.drag) {
         const QPoint at = m_session->geometry(window).topLeft() - origin;
         r.note = QStringLiteral("the drag moved the window by (%1, %2)").arg(at.x()).arg(at.y());
@@ -194,11 +197,11 @@ WindowResult TestMutterXwayland::runOneWindow()
     m_session->pressButton();
     m_session->releaseButton();
     m_session->movePointer(dragged + kStripSurface + kDragBy);
-    r.tapStays = !wl::waitUntil([&] { return m_session->geometry(window).topLeft() != dragged; }, 500);
+    r.tapStays = holdsFor([&] { return m_session->geometry(window).topLeft() == dragged; }, kTapSettleMs);
     if (!r.tapStays)
         return stopEarly(QStringLiteral("the window followed the pointer after a tap on the strip"));
 
-    if (!waitUntilPointerReaches(window, kClose))
+    if (!waitUntilPointerReaches(window, kCloseButton))
         return stopEarly(QStringLiteral("the pointer did not reach the moved window"));
     m_session->pressButton();
     m_session->releaseButton();

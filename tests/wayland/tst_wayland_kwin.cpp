@@ -7,39 +7,41 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "guidelinepoints.h"
 #include "kwinsession.h"
+#include "rangerulerlayout.h"
+#include "slopelinelayout.h"
 
 #include <memory>
 #include <optional>
 
-using namespace wltest;
+using namespace e2e;
+using namespace e2e::guidelinepoints;
 
 namespace {
 
-constexpr QSize kWindowSize{667, 77};
 constexpr QRgb kUnderlay = 0xff2a6f97; // the underlay's own colour
 constexpr QRgb kBlue = 0xff0000ff;
 constexpr QRgb kRed = 0xffff0000;
-constexpr int kTimeoutMs = 20000;
 constexpr const char *kMoveStarted = "tool window: interactive move started";
 
-// Window-relative points on the strip's controls.
-constexpr QPoint kWeightButton{20, 54};
-constexpr QPoint kUpButton{11, 23};
-constexpr QPoint kStripBorder{0, 70}; // striped picture, not covered by Panel1
-constexpr QPoint kPanelFace{20, 30};  // Panel1 between its buttons
-
-// Where the glyph buttons sit in the window (Panel1 at 2, 2), 15 x 13 each.
-constexpr QPoint kUpButtonAt{5, 17};
-constexpr QPoint kDownButtonAt{5, 32};
-constexpr QPoint kStayOnTopButtonAt{21, 17};
-constexpr QPoint kCloseButtonAt{21, 33};
-constexpr QSize kGlyphButtonSize{15, 13};
-
-QRegion outlineForWeight(int rows)
-{
-    return QRegion(0, 0, 41, 77) | QRegion(41, 0, 624, rows);
-}
+// The other tools' points for the checks every tool passes: on the top line
+// halfway along, on the red swatch, and see-through below the line.
+namespace rr {
+using rangeruler::kLayout;
+constexpr QPoint kOnLine{kLayout.panel6.x + kLayout.panel6.w / 2, kLayout.panel6.y};
+constexpr QPoint kRedSwatch = centre(rangeruler::onStripPanel(kLayout.strip.redSwatch));
+constexpr QPoint kBelowLine
+    = centre({kLayout.panel6.x, kLayout.panel6.y + kLayout.panel6.h, kLayout.panel6.w, kLayout.minHeight / 2});
+} // namespace rr
+namespace sl {
+using slopeline::kLayout;
+// At its first slope the line runs level along the strip's anchor row.
+constexpr int kLineStart = kLayout.panel5.x + kLayout.panel5.w;
+constexpr QPoint kOnLine{(kLineStart + kLayout.clientSize.width) / 2, kLayout.panel5.y + kLayout.anchorRow};
+constexpr QPoint kRedSwatch = centre(overlay::inside(kLayout.panel5, slopeline::onStripPanel(kLayout.strip.redSwatch)));
+constexpr QPoint kBelowLine = kOnLine + QPoint(0, 1);
+} // namespace sl
 
 QRgb stripeColour(QPoint p)
 {
@@ -84,18 +86,20 @@ QString compareOutline(const QImage &shot, QPoint origin, const QRegion &outline
 // opaque pixel of that cell is on screen where the button draws it, and the
 // cells differ in at least one of those pixels, so the check can tell them
 // apart.
-bool showsGlyphCell(const QImage &shot, QPoint buttonOnScreen, overlay::art::Glyph glyph, bool disabled)
+bool showsGlyphCell(const QImage &shot, QPoint windowOrigin, const QRect &button, overlay::art::Glyph glyph,
+                    bool disabled)
 {
     const QImage picture = overlay::art::glyphPicture(glyph);
     const QRgb transparent = picture.pixel(0, picture.height() - 1);
-    const QPoint origin = overlay::art::glyphOrigin(kGlyphButtonSize, false);
+    const QPoint buttonOnScreen = windowOrigin + button.topLeft();
+    const QPoint origin = overlay::art::glyphOrigin(button.size(), false);
     const int shownLeft = disabled ? overlay::art::kGlyphCell : 0;
     const int otherLeft = disabled ? 0 : overlay::art::kGlyphCell;
     bool differs = false;
     for (int y = 0; y < overlay::art::kGlyphCell; ++y) {
         for (int x = 0; x < overlay::art::kGlyphCell; ++x) {
             const QPoint inButton = origin + QPoint(x, y);
-            if (!QRect(QPoint(), kGlyphButtonSize).contains(inButton))
+            if (!QRect(QPoint(), button.size()).contains(inButton))
                 continue;
             const QRgb shown = picture.pixel(shownLeft + x, y);
             const QRgb other = picture.pixel(otherLeft + x, y);
@@ -137,13 +141,12 @@ private:
     // `linePoint` and asks KWin to keep it above the underlay, as a user does
     // from its window menu.
     bool startTool(const QProcessEnvironment &extra = {}, const QString &program = QStringLiteral(GUIDELINE_PATH),
-                   QPoint linePoint = {kWindowSize.width() - 3, 0});
+                   QPoint linePoint = {kLineEnd - 1, 0});
     // The tool's window origin on the next screenshot that shows it.
     std::optional<QPoint> waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept);
     QString failure(const QString &what);
 
     std::unique_ptr<KWinSession> m_session;
-    std::unique_ptr<SessionProgram> m_underlay;
     std::unique_ptr<SessionProgram> m_tool;
     QPoint m_origin;
     QImage m_shot;
@@ -161,25 +164,13 @@ QString TestWaylandKWin::failure(const QString &what)
 
 void TestWaylandKWin::initTestCase()
 {
-    const QString missing = KWinSession::unavailableReason();
-    if (!missing.isEmpty())
-        QSKIP(qPrintable(missing));
     m_session = std::make_unique<KWinSession>();
-    QVERIFY2(m_session->start(), qPrintable(m_session->errorString()));
-
-    QProcessEnvironment native;
-    native.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    m_underlay = std::make_unique<SessionProgram>(*m_session, QStringLiteral(UNDERLAY_PATH), QStringList{}, native);
-    QVERIFY2(
-        QTest::qWaitFor([&] { return m_underlay->lines().contains(QStringLiteral("ready 1024 768")); }, kTimeoutMs),
-        qPrintable(m_underlay->errorOutput() + m_session->log()));
+    START_SESSION(*m_session, QStringLiteral(UNDERLAY_PATH));
 }
 
 void TestWaylandKWin::cleanupTestCase()
 {
-
     m_tool.reset();
-    m_underlay.reset();
     m_session.reset();
 }
 
@@ -188,28 +179,24 @@ void TestWaylandKWin::cleanup()
     m_tool.reset();
     // The next test starts from an empty screen over the underlay.
     if (m_session)
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QImage shot = m_session->screenshot();
-                return !shot.isNull() && !toolOrigin(shot);
-            },
-            kTimeoutMs));
+        QVERIFY(waitForState([&] {
+            const QImage shot = m_session->screenshot();
+            return !shot.isNull() && !toolOrigin(shot);
+        }));
 }
 
 std::optional<QPoint> TestWaylandKWin::waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept)
 {
     std::optional<QPoint> found;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            m_shot = m_session->screenshot();
-            if (m_shot.isNull())
-                return false;
-            const std::optional<QPoint> origin = toolOrigin(m_shot);
-            if (origin && accept(*origin, m_shot))
-                found = origin;
-            return found.has_value();
-        },
-        kTimeoutMs);
+    const bool shown = waitForState([&] {
+        m_shot = m_session->screenshot();
+        if (m_shot.isNull())
+            return false;
+        const std::optional<QPoint> origin = toolOrigin(m_shot);
+        if (origin && accept(*origin, m_shot))
+            found = origin;
+        return found.has_value();
+    });
     return shown ? found : std::nullopt;
 }
 
@@ -237,7 +224,14 @@ void TestWaylandKWin::outlineAsComposed()
 {
     QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
     QCOMPARE(compareOutline(m_shot, m_origin, outlineForWeight(1)), QString());
-    for (QPoint p : {QPoint(0, 0), QPoint(0, 5), QPoint(1, 5), QPoint(0, 70), QPoint(40, 76), QPoint(39, 30)})
+    // Stripes in the strip's corners and edges that no control covers.
+    const QPoint stripeSamples[] = {{0, 0},
+                                    {0, 5},
+                                    {1, 5},
+                                    {kLayout.image25.x, kStripSurface.y()},
+                                    {kLayout.image25.w - 1, kLayout.image25.h - 1},
+                                    {kLayout.panel1.x + kLayout.panel1.w, kPanelFace.y()}};
+    for (QPoint p : stripeSamples)
         QCOMPARE(m_shot.pixel(m_origin + p) | 0xff000000, stripeColour(p));
 
     // Strip clicks reach the tool: the weight steps, growing and shrinking
@@ -245,35 +239,38 @@ void TestWaylandKWin::outlineAsComposed()
     for (int rows : {2, 3, 1, 2, 3, 1}) {
         m_session->click(m_origin + kWeightButton);
         QString mismatch;
-        const bool ok = QTest::qWaitFor(
-            [&] {
-                m_shot = m_session->screenshot();
-                mismatch = m_shot.isNull() ? QStringLiteral("no screenshot")
-                                           : compareOutline(m_shot, m_origin, outlineForWeight(rows));
-                return mismatch.isEmpty();
-            },
-            kTimeoutMs);
+        const bool ok = waitForState([&] {
+            m_shot = m_session->screenshot();
+            mismatch = m_shot.isNull() ? QStringLiteral("no screenshot")
+                                       : compareOutline(m_shot, m_origin, outlineForWeight(rows));
+            return mismatch.isEmpty();
+        });
         QVERIFY2(ok, qPrintable(failure(QStringLiteral("weight %1: %2").arg(rows).arg(mismatch))));
-        QCOMPARE(m_shot.pixel(m_origin + QPoint(400, rows - 1)) | 0xff000000, kBlue);
+        QCOMPARE(m_shot.pixel(m_origin + kOnLine + QPoint(0, rows - 1)) | 0xff000000, kBlue);
     }
 }
 
 void TestWaylandKWin::seeThroughClicksReachWindowBeneath()
 {
     QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
-    const auto presses = [&] { return pressesIn(m_underlay->lines()); };
+    const auto presses = [&] { return m_session->underlayPresses(); };
     const qsizetype before = presses().size();
 
     // The line and the strip keep their clicks.
-    m_session->click(m_origin + QPoint(400, 0));
+    m_session->click(m_origin + kOnLine);
     m_session->click(m_origin + kPanelFace);
 
     // See-through points, among them the pixels right of and below the line.
-    const QList<QPoint> seeThrough{{300, 40}, {665, 0}, {666, 0}, {500, 1}, {41, 1}, {100, 76}};
+    const QList<QPoint> seeThrough{kBelowLine,
+                                   {kLineEnd, 0},
+                                   {kWindowSize.width() - 1, 0},
+                                   kOnLine + QPoint(0, 1),
+                                   {kLineStart, 1},
+                                   {kLineStart + kLayout.panel13.w / 8, kWindowSize.height() - 1}};
     for (QPoint p : seeThrough) {
         const qsizetype count = presses().size();
         m_session->click(m_origin + p);
-        QVERIFY2(QTest::qWaitFor([&] { return presses().size() == count + 1; }, kTimeoutMs),
+        QVERIFY2(waitForState([&] { return presses().size() == count + 1; }),
                  qPrintable(QStringLiteral("no press at (%1, %2)").arg(p.x()).arg(p.y())));
         // The underlay fills the output from its corner: its positions are
         // the screen's.
@@ -289,17 +286,18 @@ void TestWaylandKWin::seeThroughClicksReachWindowBeneath()
     // A thicker line takes the clicks of its rows; back at weight 1 they pass.
     m_session->click(m_origin + kWeightButton);
     m_session->click(m_origin + kWeightButton); // weight 3
-    QVERIFY(QTest::qWaitFor(
-        [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(3)).isEmpty(); }, kTimeoutMs));
+    QVERIFY(
+        waitForState([&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(3)).isEmpty(); }));
     const qsizetype atWeight3 = presses().size();
-    m_session->click(m_origin + QPoint(400, 2));
+    const QPoint thirdRow = kOnLine + QPoint(0, 2);
+    m_session->click(m_origin + thirdRow);
     m_session->click(m_origin + kWeightButton); // weight 1
-    QVERIFY(QTest::qWaitFor(
-        [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(1)).isEmpty(); }, kTimeoutMs));
+    QVERIFY(
+        waitForState([&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(1)).isEmpty(); }));
     QCOMPARE(presses().size(), atWeight3);
-    m_session->click(m_origin + QPoint(400, 2));
-    QVERIFY(QTest::qWaitFor([&] { return presses().size() == atWeight3 + 1; }, kTimeoutMs));
-    QCOMPARE(presses().last(), m_origin + QPoint(400, 2));
+    m_session->click(m_origin + thirdRow);
+    QVERIFY(waitForState([&] { return presses().size() == atWeight3 + 1; }));
+    QCOMPARE(presses().last(), m_origin + thirdRow);
 }
 
 void TestWaylandKWin::stripDragMovesWindow()
@@ -307,18 +305,18 @@ void TestWaylandKWin::stripDragMovesWindow()
     QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
     const QPoint start = m_origin;
     const QPoint travel(60, -40);
-    const QPoint grab = start + kStripBorder;
+    const QPoint grab = start + kStripSurface;
     const QLatin1String moveStarted(kMoveStarted);
     const qsizetype movesBefore = m_session->log().count(moveStarted);
     m_session->movePointer(grab);
-    m_session->press();
+    m_session->pressButton();
     // The tool asks KWin for the move when it gets the press; the pointer
     // may travel once KWin runs it.
-    QVERIFY2(QTest::qWaitFor([&] { return m_session->log().count(moveStarted) > movesBefore; }, kTimeoutMs),
+    QVERIFY2(waitForState([&] { return m_session->log().count(moveStarted) > movesBefore; }),
              qPrintable(failure(QStringLiteral("KWin started no move"))));
     for (int step = 1; step <= 12; ++step)
         m_session->movePointer(grab + travel * step / 12);
-    m_session->release();
+    m_session->releaseButton();
     const auto moved = waitForOrigin([&](QPoint o, const QImage &) { return o == start + travel; });
     QVERIFY2(moved,
              qPrintable(failure(QStringLiteral("window at %1, %2 after the drag")
@@ -362,12 +360,12 @@ void TestWaylandKWin::placementButtonsFollowMode()
         if (!origin)
             return false;
         m_origin = *origin;
-        return showsGlyphCell(m_shot, m_origin + kUpButtonAt, Glyph::Up, leftToDesktop)
-            && showsGlyphCell(m_shot, m_origin + kDownButtonAt, Glyph::Down, leftToDesktop)
-            && showsGlyphCell(m_shot, m_origin + kStayOnTopButtonAt, Glyph::StayOnTop, leftToDesktop)
-            && showsGlyphCell(m_shot, m_origin + kCloseButtonAt, Glyph::Close, false);
+        return showsGlyphCell(m_shot, m_origin, kUpButtonRect, Glyph::Up, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin, kDownButtonRect, Glyph::Down, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin, kStayOnTopButtonRect, Glyph::StayOnTop, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin, kCloseButtonRect, Glyph::Close, false);
     };
-    QVERIFY2(QTest::qWaitFor(buttonsAsExpected, kTimeoutMs),
+    QVERIFY2(waitForState(buttonsAsExpected),
              qPrintable(failure(QStringLiteral("strip buttons not drawn as the mode wants"))));
 
     if (leftToDesktop) {
@@ -375,9 +373,8 @@ void TestWaylandKWin::placementButtonsFollowMode()
         // the close button still works.
         m_session->click(m_origin + kUpButton);
         m_session->click(m_origin + kWeightButton);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(2)).isEmpty(); },
-            kTimeoutMs));
+        QVERIFY(waitForState(
+            [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(2)).isEmpty(); }));
     }
 }
 
@@ -387,11 +384,9 @@ void TestWaylandKWin::everyToolPassesSeeThroughClicks_data()
     QTest::addColumn<QPoint>("linePoint"); // window-relative, on the top line
     QTest::addColumn<QPoint>("redSwatch");
     QTest::addColumn<QPoint>("seeThrough");
-    QTest::newRow("guideline") << QStringLiteral(GUIDELINE_PATH) << QPoint(400, 0) << QPoint(26, 8) << QPoint(300, 40);
-    QTest::newRow("rangeruler") << QStringLiteral(RANGERULER_PATH) << QPoint(400, 0) << QPoint(45, 44)
-                                << QPoint(300, 100);
-    // At its first slope the line runs level, 46 pixels below the strip's top.
-    QTest::newRow("slopeline") << QStringLiteral(SLOPELINE_PATH) << QPoint(400, 46) << QPoint(28, 8) << QPoint(400, 47);
+    QTest::newRow("guideline") << QStringLiteral(GUIDELINE_PATH) << kOnLine << kRedSwatch << kBelowLine;
+    QTest::newRow("rangeruler") << QStringLiteral(RANGERULER_PATH) << rr::kOnLine << rr::kRedSwatch << rr::kBelowLine;
+    QTest::newRow("slopeline") << QStringLiteral(SLOPELINE_PATH) << sl::kOnLine << sl::kRedSwatch << sl::kBelowLine;
 }
 
 void TestWaylandKWin::everyToolPassesSeeThroughClicks()
@@ -403,24 +398,22 @@ void TestWaylandKWin::everyToolPassesSeeThroughClicks()
     QVERIFY2(startTool({}, program, linePoint), qPrintable(failure(program + QStringLiteral(" did not show"))));
     // The see-through point shows the window beneath.
     QCOMPARE(m_shot.pixel(m_origin + seeThrough) | 0xff000000, kUnderlay);
-    const auto presses = [&] { return pressesIn(m_underlay->lines()); };
+    const auto presses = [&] { return m_session->underlayPresses(); };
     const qsizetype before = presses().size();
 
     m_session->click(m_origin + linePoint);
     m_session->click(m_origin + seeThrough);
-    QVERIFY2(QTest::qWaitFor([&] { return presses().size() > before; }, kTimeoutMs),
+    QVERIFY2(waitForState([&] { return presses().size() > before; }),
              qPrintable(failure(QStringLiteral("the see-through click did not arrive"))));
     QCOMPARE(presses().size(), before + 1);
     QCOMPARE(presses().last(), m_origin + seeThrough);
 
     // A strip click reaches the tool.
     m_session->click(m_origin + redSwatch);
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     m_shot = m_session->screenshot();
-                     return !m_shot.isNull() && (m_shot.pixel(m_origin + linePoint) | 0xff000000) == kRed;
-                 },
-                 kTimeoutMs),
+    QVERIFY2(waitForState([&] {
+                 m_shot = m_session->screenshot();
+                 return !m_shot.isNull() && (m_shot.pixel(m_origin + linePoint) | 0xff000000) == kRed;
+             }),
              qPrintable(failure(QStringLiteral("the line did not turn red"))));
     QCOMPARE(presses().size(), before + 1);
 }

@@ -1,29 +1,29 @@
-#include "mutterharness.h"
+#include "muttersession.h"
+
+#include "harnesscommon.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
-#include <X11/extensions/shape.h>
 
 #include <csignal>
 #include <unistd.h>
 
-namespace wl {
+namespace e2e {
 
 namespace {
 
-constexpr int kPollIntervalMs = 5;
 constexpr int kStartTimeoutMs = 60000;
+// A wait inside a wait that retries: short, as its caller tries again.
+constexpr int kRetryWaitMs = 300;
 // Far enough to pin the pointer in the output's top-left corner from anywhere.
 constexpr double kToCorner = -10000.0;
 constexpr int kLeftButton = 272; // BTN_LEFT
@@ -31,6 +31,8 @@ constexpr auto kRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
 constexpr auto kRemoteDesktopPath = "/org/gnome/Mutter/RemoteDesktop";
 constexpr auto kSessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
 
+// The damage, expose and stacking requests go through Xlib; a window gone
+// meanwhile is no error for them.
 int ignoreErrors(Display *, XErrorEvent *)
 {
     return 0;
@@ -38,22 +40,9 @@ int ignoreErrors(Display *, XErrorEvent *)
 
 } // namespace
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QCoreApplication::processEvents();
-        if (done())
-            return true;
-        if (timer.elapsed() >= timeoutMs)
-            return false;
-        QThread::msleep(kPollIntervalMs);
-    }
-}
-
-MutterSession::MutterSession() = default;
-
+MutterSession::MutterSession(QSize screen)
+    : m_screen(screen)
+{ }
 MutterSession::~MutterSession()
 {
     stop();
@@ -61,16 +50,11 @@ MutterSession::~MutterSession()
 
 void MutterSession::stop()
 {
-    if (m_display) {
-        XCloseDisplay(m_display);
-        m_display = nullptr;
-    }
+    attach(nullptr);
+    m_x.reset();
     if (!m_busName.isEmpty())
         QDBusConnection::disconnectFromBus(m_busName);
-    if (m_underlay.state() != QProcess::NotRunning) {
-        m_underlay.kill();
-        m_underlay.waitForFinished(5000);
-    }
+    m_underlay.stop();
     if (m_mutter.state() != QProcess::NotRunning) {
         // The bus, mutter, its Xwayland and the command share one group.
         const auto group = -static_cast<pid_t>(m_mutter.processId());
@@ -86,7 +70,7 @@ QString MutterSession::start(const QString &underlayPath)
 {
     for (const char *program : {"mutter", "dbus-run-session", "Xwayland"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            return QStringLiteral("skip: %1 is not installed").arg(QLatin1String(program));
+            return QLatin1String(kSkipPrefix) + QStringLiteral("%1 is not installed").arg(QLatin1String(program));
     }
 
     m_dir = std::make_unique<QTemporaryDir>();
@@ -123,12 +107,13 @@ QString MutterSession::start(const QString &underlayPath)
     m_mutter.start(QStringLiteral("dbus-run-session"),
                    {QStringLiteral("--"), QStringLiteral("mutter"), QStringLiteral("--headless"),
                     QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-                    QStringLiteral("%1x%2").arg(kOutput.width()).arg(kOutput.height()),
+                    QStringLiteral("%1x%2").arg(m_screen.width()).arg(m_screen.height()),
                     QStringLiteral("--wayland-display=%1").arg(m_wayland), QStringLiteral("--"), QStringLiteral("sh"),
                     QStringLiteral("-c"), command});
     if (!m_mutter.waitForStarted(10000))
         return QStringLiteral("cannot start dbus-run-session: %1").arg(m_mutter.errorString());
-    if (!waitUntil([&] { return QFile::exists(envFile) || m_mutter.state() == QProcess::NotRunning; }, kStartTimeoutMs)
+    if (!waitForState([&] { return QFile::exists(envFile) || m_mutter.state() == QProcess::NotRunning; },
+                      kStartTimeoutMs)
         || !QFile::exists(envFile))
         return QStringLiteral("mutter did not start its session:\n%1").arg(log());
 
@@ -154,18 +139,19 @@ QString MutterSession::start(const QString &underlayPath)
     // Xlib takes the authority file from the environment.
     qputenv("XAUTHORITY", m_xAuthority.toLocal8Bit());
     // mutter may run the command before Xwayland takes connections.
-    waitUntil(
+    waitForState(
         [&] {
-            m_display = XOpenDisplay(m_xDisplay.toLocal8Bit().constData());
-            return m_display != nullptr || m_mutter.state() == QProcess::NotRunning;
+            m_x = std::make_unique<XConnection>(m_xDisplay);
+            return m_x->isOpen() || m_mutter.state() == QProcess::NotRunning;
         },
         kStartTimeoutMs);
-    if (!m_display)
+    if (!m_x->isOpen())
         return QStringLiteral("cannot open Xwayland's display %1 (authority %2)\n%3")
             .arg(m_xDisplay, m_xAuthority, log());
+    attach(m_x.get());
     XSetErrorHandler(ignoreErrors);
     int damageError = 0;
-    if (!XDamageQueryExtension(m_display, &m_damageEventBase, &damageError))
+    if (!XDamageQueryExtension(m_x->display(), &m_damageEventBase, &damageError))
         return QStringLiteral("Xwayland has no DAMAGE extension");
 
     m_busName = QStringLiteral("mutter-session-%1").arg(m_wayland);
@@ -174,7 +160,7 @@ QString MutterSession::start(const QString &underlayPath)
         return QStringLiteral("cannot connect to the session bus: %1").arg(bus.lastError().message());
     // The service appears a little after the displays.
     QDBusMessage reply;
-    waitUntil(
+    waitForState(
         [&] {
             reply = bus.call(
                 QDBusMessage::createMethodCall(QLatin1String(kRemoteDesktop), QLatin1String(kRemoteDesktopPath),
@@ -186,59 +172,47 @@ QString MutterSession::start(const QString &underlayPath)
         return QStringLiteral("no remote desktop session: %1").arg(reply.errorMessage());
     m_sessionPath = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
     if (!callSession("Start", {}))
-        return QStringLiteral("cannot start the remote desktop session: %1").arg(m_dbusError);
+        return QStringLiteral("cannot start the remote desktop session: %1").arg(m_error);
     if (!callSession("NotifyPointerMotionRelative", {kToCorner, kToCorner}))
-        return QStringLiteral("no pointer motion: %1").arg(m_dbusError);
+        return QStringLiteral("no pointer motion: %1").arg(m_error);
     m_pointer = QPoint(0, 0);
 
-    QProcessEnvironment uenv = env;
-    uenv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    uenv.insert(QStringLiteral("WAYLAND_DISPLAY"), m_wayland);
-    uenv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    m_underlay.setProcessEnvironment(uenv);
-    m_underlay.start(underlayPath, {});
-    if (!m_underlay.waitForStarted(10000))
-        return QStringLiteral("cannot start the underlay: %1").arg(m_underlay.errorString());
-    if (!waitUntil(
-            [&] {
-                readUnderlay();
-                return m_underlaySize == kOutput || m_underlay.state() == QProcess::NotRunning;
-            },
-            kStartTimeoutMs)
-        || m_underlaySize != kOutput)
-        return QStringLiteral("the underlay did not fill the output:\n%1").arg(log());
+    const QString underlayError = m_underlay.start(underlayPath, programEnvironment(), m_screen, kStartTimeoutMs);
+    if (!underlayError.isEmpty())
+        return underlayError + QLatin1Char('\n') + log();
 
     // mutter gives the new window the pointer only on motion over it: move
     // between two places and click until a press lands.
-    const QPoint probe(kOutput.width() - 10, 10);
+    const QPoint probe(m_screen.width() - 10, 10);
     int wiggle = 0;
-    const bool landed = waitUntil(
+    const bool landed = waitForState(
         [&] {
             const QPoint at = probe + QPoint(wiggle, 0);
             wiggle = 1 - wiggle;
             click(at);
-            return waitUntil([&] { return underlayPresses().contains(at); }, 300);
+            return waitForState([&] { return underlayPresses().contains(at); }, kRetryWaitMs);
         },
         kStartTimeoutMs);
     if (!landed)
-        return QStringLiteral("clicks do not reach the underlay: %1\n%2").arg(m_dbusError, log());
+        return QStringLiteral("clicks do not reach the underlay: %1\n%2").arg(m_error, log());
+    m_error.clear();
     return {};
 }
 
-QString MutterSession::log() const
+QString MutterSession::log()
 {
-    auto *self = const_cast<MutterSession *>(this);
-    return QString::fromLocal8Bit(self->m_mutter.readAllStandardError() + self->m_underlay.readAllStandardError());
+    return QString::fromLocal8Bit(m_mutter.readAllStandardError()) + m_underlay.errorOutput();
 }
 
-QProcessEnvironment MutterSession::x11Environment() const
+QProcessEnvironment MutterSession::programEnvironment() const
 {
     QProcessEnvironment env = m_mutter.processEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_xDisplay);
     env.insert(QStringLiteral("XAUTHORITY"), m_xAuthority);
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_wayland);
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
     return env;
 }
 
@@ -249,20 +223,20 @@ bool MutterSession::callSession(const char *method, const QList<QVariant> &args)
     call.setArguments(args);
     const QDBusMessage reply = QDBusConnection(m_busName).call(call);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        m_dbusError = QStringLiteral("%1: %2").arg(QLatin1String(method), reply.errorMessage());
+        m_error = QStringLiteral("%1: %2").arg(QLatin1String(method), reply.errorMessage());
         return false;
     }
     return true;
 }
 
-bool MutterSession::movePointer(QPoint to)
+bool MutterSession::movePointer(QPoint screen)
 {
-    const QPoint d = to - m_pointer;
+    const QPoint d = screen - m_pointer;
     if (d.isNull())
         return true;
     if (!callSession("NotifyPointerMotionRelative", {double(d.x()), double(d.y())}))
         return false;
-    m_pointer = to;
+    m_pointer = screen;
     return true;
 }
 
@@ -276,28 +250,9 @@ bool MutterSession::releaseButton()
     return callSession("NotifyPointerButton", {kLeftButton, false});
 }
 
-bool MutterSession::click(QPoint at)
+bool MutterSession::click(QPoint screen)
 {
-    return movePointer(at) && pressButton() && releaseButton();
-}
-
-void MutterSession::readUnderlay()
-{
-    m_underlayOut += m_underlay.readAllStandardOutput();
-    for (qsizetype nl = m_underlayOut.indexOf('\n'); nl >= 0; nl = m_underlayOut.indexOf('\n')) {
-        const QList<QByteArray> words = m_underlayOut.left(nl).split(' ');
-        m_underlayOut.remove(0, nl + 1);
-        if (words.size() == 3 && words[0] == "press")
-            m_presses.append(QPoint(words[1].toInt(), words[2].toInt()));
-        else if (words.size() == 3 && words[0] == "ready")
-            m_underlaySize = QSize(words[1].toInt(), words[2].toInt());
-    }
-}
-
-QList<QPoint> MutterSession::underlayPresses()
-{
-    readUnderlay();
-    return m_presses;
+    return movePointer(screen) && pressButton() && releaseButton();
 }
 
 std::optional<bool> MutterSession::clickReachesUnderlay(QPoint at, QPoint probe)
@@ -306,7 +261,7 @@ std::optional<bool> MutterSession::clickReachesUnderlay(QPoint at, QPoint probe)
     if (!click(at) || !click(probe))
         return std::nullopt;
     qsizetype probeIndex = -1;
-    waitUntil([&] {
+    waitForState([&] {
         const QList<QPoint> presses = underlayPresses();
         for (qsizetype i = before; i < presses.size(); ++i) {
             if (presses[i] == probe) {
@@ -326,144 +281,9 @@ std::optional<bool> MutterSession::clickReachesUnderlay(QPoint at, QPoint probe)
     return false;
 }
 
-XWindow MutterSession::root() const
-{
-    return XDefaultRootWindow(m_display);
-}
-
-XWindow MutterSession::windowOfPid(qint64 pid) const
-{
-    const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(m_display, root(), &rootReturn, &parent, &children, &count))
-        return 0;
-    XWindow found = 0;
-    // mutter gives undecorated windows no frame, but look one level down too.
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        QList<Window> candidates{children[i]};
-        Window r2 = 0, p2 = 0, *grand = nullptr;
-        unsigned int n2 = 0;
-        if (XQueryTree(m_display, children[i], &r2, &p2, &grand, &n2)) {
-            for (unsigned int j = 0; j < n2; ++j)
-                candidates.append(grand[j]);
-            if (grand)
-                XFree(grand);
-        }
-        for (Window w : candidates) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(m_display, w, &a) || a.map_state != IsViewable)
-                continue;
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(m_display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                   &data)
-                    == Success
-                && data) {
-                if (format == 32 && items == 1 && static_cast<qint64>(*reinterpret_cast<unsigned long *>(data)) == pid)
-                    found = w;
-                XFree(data);
-            }
-            if (found)
-                break;
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-QRect MutterSession::geometry(XWindow w) const
-{
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(m_display, w, &a))
-        return {};
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(m_display, w, root(), 0, 0, &x, &y, &child);
-    return QRect(x, y, a.width, a.height);
-}
-
-bool MutterSession::isBoundingShaped(XWindow w) const
-{
-    Bool bounding = False, clip = False;
-    int xb = 0, yb = 0, xc = 0, yc = 0;
-    unsigned int wb = 0, hb = 0, wc = 0, hc = 0;
-    if (!XShapeQueryExtents(m_display, w, &bounding, &xb, &yb, &wb, &hb, &clip, &xc, &yc, &wc, &hc))
-        return false;
-    return bounding;
-}
-
-QRegion MutterSession::boundingShape(XWindow w) const
-{
-    int count = 0, ordering = 0;
-    XRectangle *rects = XShapeGetRectangles(m_display, w, ShapeBounding, &count, &ordering);
-    QRegion region;
-    for (int i = 0; i < count; ++i)
-        region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-    if (rects)
-        XFree(rects);
-    return region;
-}
-
 bool MutterSession::isManaged(XWindow w) const
 {
-    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(m_display, w, wmState, 0, 2, False, wmState, &type, &format, &items, &after, &data)
-            != Success
-        || !data)
-        return false;
-    const bool normal = format == 32 && items >= 1 && *reinterpret_cast<unsigned long *>(data) == NormalState;
-    XFree(data);
-    return normal;
-}
-
-QStringList MutterSession::netWmState(XWindow w) const
-{
-    const Atom state = XInternAtom(m_display, "_NET_WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    QStringList names;
-    if (XGetWindowProperty(m_display, w, state, 0, 64, False, XA_ATOM, &type, &format, &items, &after, &data) != Success
-        || !data)
-        return names;
-    const auto *atoms = reinterpret_cast<const Atom *>(data);
-    for (unsigned long i = 0; i < items; ++i) {
-        char *name = XGetAtomName(m_display, atoms[i]);
-        if (name) {
-            names.append(QString::fromLatin1(name));
-            XFree(name);
-        }
-    }
-    XFree(data);
-    return names;
-}
-
-unsigned int MutterSession::pixel(XWindow w, QPoint windowPos) const
-{
-    XImage *image = XGetImage(m_display, w, windowPos.x(), windowPos.y(), 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return 0;
-    const unsigned int value = static_cast<unsigned int>(XGetPixel(image, 0, 0)) & 0xffffffu;
-    XDestroyImage(image);
-    return value;
-}
-
-QPair<QPoint, XWindow> MutterSession::xPointer() const
-{
-    Window rootReturn = 0, child = 0;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned int mask = 0;
-    XQueryPointer(m_display, root(), &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
-    return {QPoint(rx, ry), child};
+    return cardinalProperty(w, "WM_STATE") == std::optional<quint32>(NormalState);
 }
 
 void MutterSession::setKeepAbove(XWindow w)
@@ -471,59 +291,53 @@ void MutterSession::setKeepAbove(XWindow w)
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+    e.xclient.message_type = XInternAtom(m_x->display(), "_NET_WM_STATE", False);
     e.xclient.format = 32;
     e.xclient.data.l[0] = 1; // add
-    e.xclient.data.l[1] = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False));
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(m_x->display(), "_NET_WM_STATE_ABOVE", False));
     e.xclient.data.l[3] = 2; // from a pager, as the window menu's "Always on Top"
-    XSendEvent(m_display, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XSync(m_display, False);
+    XSendEvent(m_x->display(), root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(m_x->display(), False);
 }
 
 void MutterSession::expose(XWindow w)
 {
-    XClearArea(m_display, w, 0, 0, 0, 0, True);
-    XSync(m_display, False);
-}
-
-void MutterSession::sync() const
-{
-    XSync(m_display, False);
+    XClearArea(m_x->display(), w, 0, 0, 0, 0, True);
+    XSync(m_x->display(), False);
 }
 
 void MutterSession::watchDamage(XWindow w)
 {
     if (m_damage)
-        XDamageDestroy(m_display, m_damage);
-    m_damageWindow = w;
-    m_damage = XDamageCreate(m_display, w, XDamageReportNonEmpty);
+        XDamageDestroy(m_x->display(), m_damage);
+    m_damage = XDamageCreate(m_x->display(), w, XDamageReportNonEmpty);
     clearDamage();
 }
 
 void MutterSession::clearDamage()
 {
-    XDamageSubtract(m_display, m_damage, 0, 0);
-    XSync(m_display, False);
+    XDamageSubtract(m_x->display(), m_damage, 0, 0);
+    XSync(m_x->display(), False);
     XEvent e;
-    while (XPending(m_display))
-        XNextEvent(m_display, &e);
+    while (XPending(m_x->display()))
+        XNextEvent(m_x->display(), &e);
     m_damaged = false;
 }
 
 bool MutterSession::damaged()
 {
-    while (XPending(m_display)) {
+    while (XPending(m_x->display())) {
         XEvent e;
-        XNextEvent(m_display, &e);
+        XNextEvent(m_x->display(), &e);
         if (e.type == m_damageEventBase + XDamageNotify)
             m_damaged = true;
     }
     return m_damaged;
 }
 
-bool MutterSession::waitForDamage(int timeoutMs)
+bool MutterSession::waitForDamage()
 {
-    return waitUntil([&] { return damaged(); }, timeoutMs);
+    return waitForState([&] { return damaged(); });
 }
 
-} // namespace wl
+} // namespace e2e
