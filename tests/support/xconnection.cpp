@@ -39,7 +39,8 @@ XAtom XConnection::atom(const char *name) const
 
 QString XConnection::atomName(XAtom a) const
 {
-    const auto reply = xcbReply(m_xcb, xcb_get_atom_name_reply, xcb_get_atom_name(m_xcb, static_cast<xcb_atom_t>(a)));
+    const auto reply
+        = overlay::xcbReply(m_xcb, xcb_get_atom_name_reply, xcb_get_atom_name(m_xcb, static_cast<xcb_atom_t>(a)));
     if (!reply)
         return {};
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));

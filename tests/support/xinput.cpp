@@ -63,9 +63,9 @@ void XInput::sendKey(unsigned long keysym, bool down)
 void XInput::setFocus(XWindow w)
 {
     // A window that is gone or not viewable keeps no focus: nothing to do.
-    xcbSucceeded(m_connection->xcb(),
-                 xcb_set_input_focus_checked(m_connection->xcb(), XCB_INPUT_FOCUS_POINTER_ROOT,
-                                             static_cast<xcb_window_t>(w), XCB_CURRENT_TIME));
+    overlay::xcbSucceeded(m_connection->xcb(),
+                          xcb_set_input_focus_checked(m_connection->xcb(), XCB_INPUT_FOCUS_POINTER_ROOT,
+                                                      static_cast<xcb_window_t>(w), XCB_CURRENT_TIME));
 }
 
 // A window manager's synchronous button grab freezes the pointer until it

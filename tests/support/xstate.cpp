@@ -55,7 +55,7 @@ int bitsPerPixel(xcb_connection_t *c, int depth)
 QList<XWindow> XState::children(XWindow w) const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto tree = xcbReply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(w)));
+    const auto tree = overlay::xcbReply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(w)));
     if (!tree)
         return {};
     const xcb_window_t *first = xcb_query_tree_children(tree.get());
@@ -85,15 +85,15 @@ QList<XWindow> XState::clientWindowsOfPid(qint64 pid) const
 bool XState::isViewable(XWindow w) const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto attributes
-        = xcbReply(c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w)));
+    const auto attributes = overlay::xcbReply(c, xcb_get_window_attributes_reply,
+                                              xcb_get_window_attributes(c, static_cast<xcb_window_t>(w)));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 XWindow XState::parentOf(XWindow w) const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto tree = xcbReply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(w)));
+    const auto tree = overlay::xcbReply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(w)));
     return tree ? tree->parent : 0;
 }
 
@@ -131,8 +131,8 @@ QRect XState::geometry(XWindow w) const
     // With a window manager the client sits inside a frame: only the
     // translation to the root gives its place on the screen.
     const auto placeCookie = xcb_translate_coordinates(c, window, static_cast<xcb_window_t>(root()), 0, 0);
-    const auto size = xcbReply(c, xcb_get_geometry_reply, geometryCookie);
-    const auto place = xcbReply(c, xcb_translate_coordinates_reply, placeCookie);
+    const auto size = overlay::xcbReply(c, xcb_get_geometry_reply, geometryCookie);
+    const auto place = overlay::xcbReply(c, xcb_translate_coordinates_reply, placeCookie);
     if (!size || !place)
         return {};
     return {place->dst_x, place->dst_y, size->width, size->height};
@@ -142,15 +142,16 @@ bool XState::isBoundingShaped(XWindow w) const
 {
     xcb_connection_t *c = m_connection->xcb();
     const auto extents
-        = xcbReply(c, xcb_shape_query_extents_reply, xcb_shape_query_extents(c, static_cast<xcb_window_t>(w)));
+        = overlay::xcbReply(c, xcb_shape_query_extents_reply, xcb_shape_query_extents(c, static_cast<xcb_window_t>(w)));
     return extents && extents->bounding_shaped != 0;
 }
 
 QRegion XState::shape(XWindow w, int kind) const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto reply = xcbReply(c, xcb_shape_get_rectangles_reply,
-                                xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(w), static_cast<uint8_t>(kind)));
+    const auto reply
+        = overlay::xcbReply(c, xcb_shape_get_rectangles_reply,
+                            xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(w), static_cast<uint8_t>(kind)));
     if (!reply)
         return {};
     const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply.get());
@@ -203,11 +204,11 @@ QRgb XState::windowPixel(XWindow w, QPoint windowPos) const
 QImage XState::grabDrawable(XWindow drawable, const QRect &rect) const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto reply
-        = xcbReply(c, xcb_get_image_reply,
-                   xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(drawable),
-                                 static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
-                                 static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0U));
+    const auto reply = overlay::xcbReply(
+        c, xcb_get_image_reply,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(drawable), static_cast<int16_t>(rect.x()),
+                      static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                      static_cast<uint16_t>(rect.height()), ~0U));
     const xcb_visualtype_t *visual = rootVisual(c);
     // The harness's servers run at depth 24 with 32 bits a pixel, in this
     // machine's byte order.
@@ -230,9 +231,10 @@ QImage XState::grabDrawable(XWindow drawable, const QRect &rect) const
 std::optional<XState::Property> XState::property(XWindow w, XAtom name) const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto reply = xcbReply(c, xcb_get_property_reply,
-                                xcb_get_property(c, 0, static_cast<xcb_window_t>(w), static_cast<xcb_atom_t>(name),
-                                                 XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4));
+    const auto reply
+        = overlay::xcbReply(c, xcb_get_property_reply,
+                            xcb_get_property(c, 0, static_cast<xcb_window_t>(w), static_cast<xcb_atom_t>(name),
+                                             XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     const auto *value = static_cast<const char *>(xcb_get_property_value(reply.get()));
@@ -337,7 +339,8 @@ QImage XState::netWmIcon(XWindow w, QSize size) const
 QPair<QPoint, unsigned int> XState::pointerState() const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto reply = xcbReply(c, xcb_query_pointer_reply, xcb_query_pointer(c, static_cast<xcb_window_t>(root())));
+    const auto reply
+        = overlay::xcbReply(c, xcb_query_pointer_reply, xcb_query_pointer(c, static_cast<xcb_window_t>(root())));
     if (!reply)
         return {};
     return {{reply->root_x, reply->root_y}, reply->mask};
@@ -346,7 +349,7 @@ QPair<QPoint, unsigned int> XState::pointerState() const
 bool XState::isKeyDown(unsigned int keycode) const
 {
     xcb_connection_t *c = m_connection->xcb();
-    const auto reply = xcbReply(c, xcb_query_keymap_reply, xcb_query_keymap(c));
+    const auto reply = overlay::xcbReply(c, xcb_query_keymap_reply, xcb_query_keymap(c));
     return reply && keycode < 256 && (reply->keys[keycode / 8] & (1U << (keycode % 8))) != 0;
 }
 
