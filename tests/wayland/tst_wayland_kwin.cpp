@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "guidelineart.h"
 #include "kwinsession.h"
 
 #include <memory>
@@ -43,7 +44,7 @@ QRegion outlineForWeight(int rows)
 
 QRgb stripeColour(QPoint p)
 {
-    const auto style = overlay::art::stripStyle(overlay::art::Tool::GuideLine);
+    const auto &style = guideline::kStripStyle;
     return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
 }
 
