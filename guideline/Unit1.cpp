@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "application.h"
+#include "guidelineart.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -24,7 +25,7 @@ TForm1::TForm1(QWidget *parent)
 {
     Form1 = this;
 
-    Image25 = makeSurfacePicture(overlay::art::Tool::GuideLine, kLayout.image25);
+    Image25 = makeSurfacePicture(guideline::kStripStyle, kLayout.image25);
 
     Panel1 = place(new overlay::Panel(this), "Panel1", kLayout.panel1);
 

@@ -1,11 +1,12 @@
 #include "Unit1.h"
 
 #include "application.h"
+#include "guidelineart.h"
 
 int main(int argc, char *argv[])
 {
     return overlay::runTool(argc, argv,
-                            {.tool = overlay::art::Tool::GuideLine,
+                            {.icon = guideline::kProgramIcon,
                              .desktopId = QStringLiteral("org.overlaytools.guideline"),
                              .centreOnFirstShow = true,
                              .createMainWindow = [] { return new TForm1; }});

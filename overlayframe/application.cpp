@@ -36,7 +36,7 @@ QPointer<QWidget> g_mainWindow;
 // window could not be made or the display was lost.
 constexpr int kExitWindowDestroyed = 0;
 
-QIcon iconFrom(art::Icon icon)
+QIcon iconFrom(const art::IconFacts &icon)
 {
     return QIcon(QPixmap::fromImage(art::iconImage(icon)));
 }
@@ -311,7 +311,7 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
     QApplication::setApplicationName(title.toLower());
     QApplication::setApplicationDisplayName(title);
     QApplication::setDesktopFileName(program.desktopId);
-    QApplication::setWindowIcon(iconFrom(art::programIconOf(program.tool)));
+    QApplication::setWindowIcon(iconFrom(program.icon));
 
     std::unique_ptr<QWidget> window;
     try {

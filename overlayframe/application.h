@@ -11,7 +11,7 @@
 namespace overlay {
 
 // The program file's name without directory and extension, every character
-// after the first in lower case: "/usr/bin/RangeRuler" gives "Rangeruler".
+// after the first in lower case: "/usr/bin/MyTool" gives "Mytool".
 QString applicationTitle(const QString &programPath);
 
 // Shows an error in a message box captioned with the application's title,
@@ -44,7 +44,8 @@ public:
 };
 
 struct ToolProgram {
-    art::Tool tool;
+    // The program's own icon, also drawn into the desktop's icon theme.
+    art::IconFacts icon;
     QString desktopId; // reverse-DNS id shared by launcher, metainfo and icon
     bool centreOnFirstShow;
     // Makes the main window with its whole layout and runs its creation

@@ -16,13 +16,9 @@ namespace {
 
 constexpr QRgb kNavy = colour::navy;
 constexpr QRgb kYellow = colour::yellow;
-// The near-navy and near-yellow of the stripes in two of the strip pictures.
-constexpr QRgb kGifNavy = 0xff040284;
-constexpr QRgb kGifYellow = 0xfffcfe04;
 constexpr QRgb kBlue = colour::blue;
 constexpr QRgb kLightBlue = colour::lightBlue;
 constexpr QRgb kRed = colour::red;
-constexpr QRgb kGrey = colour::grey;
 constexpr QRgb kSilver = colour::silver;
 
 constexpr int kStripePeriod = 20;
@@ -165,15 +161,6 @@ int centredOrigin(int face, int inkFirst, int inkLast)
 
 // ---- icons ------------------------------------------------------------------
 
-constexpr int kIconSize = 32;
-
-QImage navyIcon()
-{
-    QImage img(kIconSize, kIconSize, QImage::Format_RGB32);
-    img.fill(kNavy);
-    return img;
-}
-
 // Fills the pixels from corner a to corner b, both included.
 void fillPixels(QImage &img, QPoint a, QPoint b, QRgb colour)
 {
@@ -182,75 +169,30 @@ void fillPixels(QImage &img, QPoint a, QPoint b, QRgb colour)
             img.setPixel(x, y, colour);
 }
 
-QImage rangeRulerProgramIcon()
+void paintMark(QImage &img, const IconMark &mark)
 {
-    QImage img = navyIcon();
-    // hollow bar with 2-pixel borders
-    fillPixels(img, {0, 1}, {7, 2}, kYellow);
-    fillPixels(img, {0, 29}, {7, 30}, kYellow);
-    fillPixels(img, {0, 3}, {1, 28}, kYellow);
-    fillPixels(img, {6, 3}, {7, 28}, kYellow);
-    // diagonal hatch inside it, falling from top right to bottom left
-    for (int y = 3; y <= 27; ++y)
-        for (int x = 2; x <= 5; ++x)
-            if ((x + y) % 5 >= 3)
-                img.setPixel(x, y, kRed);
-    for (int row : {1, 15, 30})
-        fillPixels(img, {8, row}, {30, row}, kRed);
-    return img;
-}
-
-QImage rangeRulerWindowIcon()
-{
-    QImage img = navyIcon();
-    // bracket open to the right
-    fillPixels(img, {1, 2}, {30, 2}, kGrey);
-    fillPixels(img, {1, 29}, {30, 29}, kGrey);
-    fillPixels(img, {1, 2}, {1, 29}, kGrey);
-    for (int top : {7, 15, 23})
-        fillPixels(img, {2, top}, {30, top + 1}, kYellow);
-    return img;
-}
-
-QImage slopeLineProgramIcon()
-{
-    QImage img = navyIcon();
-    fillPixels(img, {0, 11}, {7, 18}, kRed);
-    // two pixels high, rising one row every two columns
-    for (int x = 8; x < kIconSize; ++x) {
-        const int upper = 14 - (x - 8) / 2;
-        fillPixels(img, {x, upper}, {x, upper + 1}, kYellow);
+    switch (mark.shape) {
+    case IconMark::Shape::Fill:
+        fillPixels(img, mark.from, mark.to, mark.colour);
+        return;
+    case IconMark::Shape::Hatch:
+        for (int y = mark.from.y(); y <= mark.to.y(); ++y)
+            for (int x = mark.from.x(); x <= mark.to.x(); ++x)
+                if ((x + y) % mark.period >= mark.period - mark.inked)
+                    img.setPixel(x, y, mark.colour);
+        return;
+    case IconMark::Shape::Rising:
+        for (int x = mark.from.x(); x <= mark.to.x(); ++x) {
+            const int top = mark.from.y() - (x - mark.from.x()) / mark.columnsPerRow;
+            fillPixels(img, {x, top}, {x, top + mark.rows - 1}, mark.colour);
+        }
+        return;
     }
-    return img;
-}
-
-// The guide line picture: also the slope line's window icon and the guide
-// line's program icon.
-QImage guideBarIcon()
-{
-    QImage img = navyIcon();
-    fillPixels(img, {0, 10}, {31, 11}, kYellow);
-    fillPixels(img, {0, 12}, {7, 19}, kRed);
-    return img;
 }
 
 } // namespace
 
 // ---- strip pictures ---------------------------------------------------------
-
-StripStyle stripStyle(Tool tool)
-{
-    switch (tool) {
-    case Tool::RangeRuler:
-        // taller than the strip can ever grow (500), so stripes reach its bottom
-        return {QSize(82, 1024), 3, kGifYellow, kGifNavy};
-    case Tool::SlopeLine:
-        return {QSize(82, 225), 4, kGifYellow, kGifNavy};
-    case Tool::GuideLine:
-        return {QSize(41, 1024), 4, kYellow, kNavy};
-    }
-    Q_UNREACHABLE();
-}
 
 bool stripeIsYellow(int x, int y, int phase)
 {
@@ -260,9 +202,8 @@ bool stripeIsYellow(int x, int y, int phase)
 
 namespace {
 
-QImage stripRows(Tool tool, int rows)
+QImage stripRows(const StripStyle &style, int rows)
 {
-    const StripStyle style = stripStyle(tool);
     QImage img(style.size.width(), rows, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
@@ -274,15 +215,15 @@ QImage stripRows(Tool tool, int rows)
 
 } // namespace
 
-QImage stripPicture(Tool tool)
+QImage stripPicture(const StripStyle &style)
 {
-    return stripRows(tool, stripStyle(tool).size.height());
+    return stripRows(style, style.size.height());
 }
 
-QImage stripTile(Tool tool)
+QImage stripTile(const StripStyle &style)
 {
     // (x - y) mod the period comes round after one period of rows.
-    return stripRows(tool, std::min(kStripePeriod, stripStyle(tool).size.height()));
+    return stripRows(style, std::min(kStripePeriod, style.size.height()));
 }
 
 // ---- glyphs -----------------------------------------------------------------
@@ -335,34 +276,13 @@ void drawGlyphCell(QPainter &painter, const QImage &picture, bool disabledCell, 
 
 // ---- icons ------------------------------------------------------------------
 
-QImage iconImage(Icon icon)
+QImage iconImage(const IconFacts &icon)
 {
-    switch (icon) {
-    case Icon::RangeRulerProgram:
-        return rangeRulerProgramIcon();
-    case Icon::RangeRulerWindow:
-        return rangeRulerWindowIcon();
-    case Icon::SlopeLineProgram:
-        return slopeLineProgramIcon();
-    case Icon::SlopeLineWindow:
-    case Icon::GuideLineProgram:
-    case Icon::GuideLineWindow:
-        return guideBarIcon();
-    }
-    Q_UNREACHABLE();
-}
-
-Icon programIconOf(Tool tool)
-{
-    switch (tool) {
-    case Tool::RangeRuler:
-        return Icon::RangeRulerProgram;
-    case Tool::SlopeLine:
-        return Icon::SlopeLineProgram;
-    case Tool::GuideLine:
-        return Icon::GuideLineProgram;
-    }
-    Q_UNREACHABLE();
+    QImage img(kIconSize, kIconSize, QImage::Format_RGB32);
+    img.fill(icon.ground);
+    for (const IconMark &mark : icon.marks)
+        paintMark(img, mark);
+    return img;
 }
 
 } // namespace overlay::art

@@ -57,10 +57,9 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     ws::windowSystem().prepareWindow(this);
 }
 
-PictureBox *StripForm::makeSurfacePicture(art::Tool tool, const Box &box)
+PictureBox *StripForm::makeSurfacePicture(const art::StripStyle &style, const Box &box)
 {
-    auto *picture
-        = place(new PictureBox(this, art::stripTile(tool), art::stripStyle(tool).size.height()), "Image25", box);
+    auto *picture = place(new PictureBox(this, art::stripTile(style), style.size.height()), "Image25", box);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     return picture;
 }

@@ -68,7 +68,7 @@ protected:
 
     // The striped strip picture drawn on the window's own surface: presses on
     // it reach the window, whose hit-test answer turns them into a drag.
-    PictureBox *makeSurfacePicture(art::Tool tool, const Box &box);
+    PictureBox *makeSurfacePicture(const art::StripStyle &style, const Box &box);
 
     // Makes the strip's four glyph buttons and two swatches on the button
     // panel, named after their layout names, and wires them to the shared

@@ -10,6 +10,9 @@
 // one-pixel lines crisp where smooth scaling would blur them.
 
 #include "artwork.h"
+#include "guidelineart.h"
+#include "rangerulerart.h"
+#include "slopelineart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,15 +32,14 @@ QImage enlarged(const QImage &icon, int factor)
     return out;
 }
 
-std::optional<overlay::art::Tool> toolNamed(const QString &name)
+std::optional<overlay::art::IconFacts> programIconNamed(const QString &tool)
 {
-    using overlay::art::Tool;
-    if (name == QLatin1String("guideline"))
-        return Tool::GuideLine;
-    if (name == QLatin1String("rangeruler"))
-        return Tool::RangeRuler;
-    if (name == QLatin1String("slopeline"))
-        return Tool::SlopeLine;
+    if (tool == QLatin1String("guideline"))
+        return guideline::kProgramIcon;
+    if (tool == QLatin1String("rangeruler"))
+        return rangeruler::kProgramIcon;
+    if (tool == QLatin1String("slopeline"))
+        return slopeline::kProgramIcon;
     return std::nullopt;
 }
 
@@ -47,15 +49,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const std::optional<overlay::art::Tool> tool = args.size() >= 5 ? toolNamed(args.at(1)) : std::nullopt;
-    if (!tool) {
+    const std::optional<overlay::art::IconFacts> programIcon
+        = args.size() >= 5 ? programIconNamed(args.at(1)) : std::nullopt;
+    if (!programIcon) {
         std::fprintf(stderr, "usage: makeicons <guideline|rangeruler|slopeline> <desktop-id> <output-dir> <size>...\n");
         return 2;
     }
     const QString &id = args.at(2);
     const QDir out(args.at(3));
 
-    const QImage icon = overlay::art::iconImage(overlay::art::programIconOf(*tool));
+    const QImage icon = overlay::art::iconImage(*programIcon);
     for (const QString &arg : args.mid(4)) {
         bool ok = false;
         const int size = arg.toInt(&ok);

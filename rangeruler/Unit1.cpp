@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "interpolation.h"
+#include "rangerulerart.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -57,7 +58,7 @@ TForm1::TForm1(QWidget *parent)
 {
     Form1 = this;
 
-    Image25 = makeSurfacePicture(overlay::art::Tool::RangeRuler, kLayout.image25);
+    Image25 = makeSurfacePicture(rangeruler::kStripStyle, kLayout.image25);
 
     Panel1 = place(new overlay::Panel(this), "Panel1", kLayout.panel1);
     makeStrip(Panel1, kLayout.strip);

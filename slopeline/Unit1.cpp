@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "outlineregion.h"
+#include "slopelineart.h"
 
 #include <QButtonGroup>
 #include <QPaintEvent>
@@ -67,10 +68,9 @@ TForm1::TForm1(QWidget *parent)
     Panel5 = place(new overlay::Panel(this, overlay::buttonFaceColour(), overlay::Panel::Bevel::None), "Panel5",
                    kLayout.panel5);
     // Made first, so the other children of Panel5 lie above it.
-    constexpr auto tool = overlay::art::Tool::SlopeLine;
-    Image25 = place(
-        new overlay::PictureBox(Panel5, overlay::art::stripTile(tool), overlay::art::stripStyle(tool).size.height()),
-        "Image25", kLayout.image25);
+    Image25 = place(new overlay::PictureBox(Panel5, overlay::art::stripTile(slopeline::kStripStyle),
+                                            slopeline::kStripStyle.size.height()),
+                    "Image25", kLayout.image25);
 
     Panel1 = place(new overlay::Panel(Panel5), "Panel1", kLayout.panel1);
     makeStrip(Panel1, kLayout.strip);

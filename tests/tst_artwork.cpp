@@ -1,4 +1,7 @@
 #include "artwork.h"
+#include "guidelineart.h"
+#include "rangerulerart.h"
+#include "slopelineart.h"
 
 #include <QPainter>
 #include <QTest>
@@ -102,6 +105,8 @@ private Q_SLOTS:
     void stripPictureFollowsRule();
     void guidelineRowFive();
     void rangeRulerStripedToBottom();
+    void stripOfAnyStyle_data();
+    void stripOfAnyStyle();
 
     void glyphMaps_data();
     void glyphMaps();
@@ -119,44 +124,46 @@ private Q_SLOTS:
     void rangeRulerWindowIcon();
     void slopeLineProgramIcon();
     void guideBarIcon();
-    void iconsOfTools_data();
-    void iconsOfTools();
+    void iconMarks_data();
+    void iconMarks();
+    void laterMarksPaintOverEarlier();
+    void marksFitIcon_data();
+    void marksFitIcon();
 };
 
 void tst_Artwork::stripStyles_data()
 {
-    QTest::addColumn<Tool>("tool");
+    QTest::addColumn<StripStyle>("style");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("phase");
     QTest::addColumn<QRgb>("yellow");
     QTest::addColumn<QRgb>("navy");
 
-    QTest::newRow("rangeruler") << Tool::RangeRuler << QSize(82, 1024) << 3 << kGifYellow << kGifNavy;
-    QTest::newRow("slopeline") << Tool::SlopeLine << QSize(82, 225) << 4 << kGifYellow << kGifNavy;
-    QTest::newRow("guideline") << Tool::GuideLine << QSize(41, 1024) << 4 << kYellow << kNavy;
+    QTest::newRow("rangeruler") << rangeruler::kStripStyle << QSize(82, 1024) << 3 << kGifYellow << kGifNavy;
+    QTest::newRow("slopeline") << slopeline::kStripStyle << QSize(82, 225) << 4 << kGifYellow << kGifNavy;
+    QTest::newRow("guideline") << guideline::kStripStyle << QSize(41, 1024) << 4 << kYellow << kNavy;
 }
 
 void tst_Artwork::stripStyles()
 {
-    QFETCH(Tool, tool);
+    QFETCH(StripStyle, style);
     QFETCH(QSize, size);
     QFETCH(int, phase);
     QFETCH(QRgb, yellow);
     QFETCH(QRgb, navy);
 
-    const StripStyle style = stripStyle(tool);
     QCOMPARE(style.size, size);
     QCOMPARE(style.phase, phase);
     QCOMPARE(style.yellow, yellow);
     QCOMPARE(style.navy, navy);
 
-    const QImage img = stripPicture(tool);
+    const QImage img = stripPicture(style);
     QCOMPARE(img.size(), size);
     QVERIFY(!img.hasAlphaChannel());
 
     // The tile the windows show is the picture's first rows, and the picture
     // repeats it all the way down.
-    const QImage tile = stripTile(tool);
+    const QImage tile = stripTile(style);
     QCOMPARE(tile.size(), QSize(size.width(), 20));
     for (int y = 0; y < img.height(); ++y)
         QVERIFY2(std::equal(img.constScanLine(y), img.constScanLine(y) + img.bytesPerLine(),
@@ -194,24 +201,25 @@ void tst_Artwork::stripeRule()
 
 void tst_Artwork::stripRowZero_data()
 {
-    QTest::addColumn<Tool>("tool");
+    QTest::addColumn<StripStyle>("style");
     QTest::addColumn<int>("firstRun");
+    QTest::addColumn<bool>("yellowAtSix");
 
-    QTest::newRow("rangeruler") << Tool::RangeRuler << 7;
-    QTest::newRow("slopeline") << Tool::SlopeLine << 6;
-    QTest::newRow("guideline") << Tool::GuideLine << 6;
+    QTest::newRow("rangeruler") << rangeruler::kStripStyle << 7 << true;
+    QTest::newRow("slopeline") << slopeline::kStripStyle << 6 << false;
+    QTest::newRow("guideline") << guideline::kStripStyle << 6 << false;
 }
 
 void tst_Artwork::stripRowZero()
 {
-    QFETCH(Tool, tool);
+    QFETCH(StripStyle, style);
     QFETCH(int, firstRun);
+    QFETCH(bool, yellowAtSix);
 
-    const StripStyle style = stripStyle(tool);
-    const QImage img = stripPicture(tool);
+    const QImage img = stripPicture(style);
 
     QCOMPARE(img.pixel(0, 0), style.yellow);
-    QCOMPARE(img.pixel(6, 0), tool == Tool::RangeRuler ? style.yellow : style.navy);
+    QCOMPARE(img.pixel(6, 0), yellowAtSix ? style.yellow : style.navy);
 
     // yellow for firstRun pixels, then alternating runs of 10, the last one cut by the edge
     const auto runs = runsOfRow(img, 0, img.width());
@@ -235,9 +243,8 @@ void tst_Artwork::stripPictureFollowsRule_data()
 
 void tst_Artwork::stripPictureFollowsRule()
 {
-    QFETCH(Tool, tool);
-    const StripStyle style = stripStyle(tool);
-    const QImage img = stripPicture(tool);
+    QFETCH(StripStyle, style);
+    const QImage img = stripPicture(style);
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
             const QRgb expected = stripeIsYellow(x, y, style.phase) ? style.yellow : style.navy;
@@ -252,7 +259,7 @@ void tst_Artwork::stripPictureFollowsRule()
 
 void tst_Artwork::guidelineRowFive()
 {
-    const QImage img = stripPicture(Tool::GuideLine);
+    const QImage img = stripPicture(guideline::kStripStyle);
     QCOMPARE(img.pixel(0, 5), kNavy);
     QCOMPARE(img.pixel(1, 5), kYellow);
     const auto runs = runsOfRow(img, 5, 21);
@@ -263,7 +270,7 @@ void tst_Artwork::guidelineRowFive()
 void tst_Artwork::rangeRulerStripedToBottom()
 {
     // the strip's picture control shows columns 0..55 and at most rows 0..499
-    const QImage img = stripPicture(Tool::RangeRuler);
+    const QImage img = stripPicture(rangeruler::kStripStyle);
     QVERIFY(img.height() >= 500);
     for (int y : {188, 499, img.height() - 1}) {
         const auto runs = runsOfRow(img, y, 56);
@@ -273,6 +280,34 @@ void tst_Artwork::rangeRulerStripedToBottom()
         for (const auto &run : runs)
             QVERIFY(run.first == kGifYellow || run.first == kGifNavy);
     }
+}
+
+// The strip is drawn from the style handed in, whatever tool it belongs to.
+void tst_Artwork::stripOfAnyStyle_data()
+{
+    QTest::addColumn<StripStyle>("style");
+    QTest::addColumn<int>("tileRows");
+
+    QTest::newRow("taller than a period") << StripStyle{QSize(7, 33), 11, kMarker, kSilver} << 20;
+    QTest::newRow("shorter than a period") << StripStyle{QSize(3, 5), 0, kRed, kBlue} << 5;
+    QTest::newRow("negative phase") << StripStyle{QSize(25, 20), -7, kGrey, kLightBlue} << 20;
+}
+
+void tst_Artwork::stripOfAnyStyle()
+{
+    QFETCH(StripStyle, style);
+    QFETCH(int, tileRows);
+
+    const QImage img = stripPicture(style);
+    QCOMPARE(img.size(), style.size);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != (stripeIsYellow(x, y, style.phase) ? style.yellow : style.navy))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) off the stripe rule").arg(x).arg(y)));
+
+    const QImage tile = stripTile(style);
+    QCOMPARE(tile.size(), QSize(style.size.width(), tileRows));
+    QCOMPARE(tile, img.copy(0, 0, style.size.width(), tileRows));
 }
 
 void tst_Artwork::glyphMaps_data()
@@ -499,24 +534,24 @@ void tst_Artwork::drawGlyphCellUsesBottomLeftAsTransparent()
 
 void tst_Artwork::iconColourCounts_data()
 {
-    QTest::addColumn<Icon>("icon");
+    QTest::addColumn<IconFacts>("icon");
     QTest::addColumn<int>("yellow");
     QTest::addColumn<int>("red");
     QTest::addColumn<int>("grey");
 
     // bar 4*8 + 4*26, hatch 4 columns * 10, lines 3*23
-    QTest::newRow("rangeruler program") << Icon::RangeRulerProgram << 136 << 109 << 0;
+    QTest::newRow("rangeruler program") << rangeruler::kProgramIcon << 136 << 109 << 0;
     // bracket 30+30+26, bars 3*2*29
-    QTest::newRow("rangeruler window") << Icon::RangeRulerWindow << 174 << 0 << 86;
-    QTest::newRow("slopeline program") << Icon::SlopeLineProgram << 48 << 64 << 0;
-    QTest::newRow("slopeline window") << Icon::SlopeLineWindow << 64 << 64 << 0;
-    QTest::newRow("guideline program") << Icon::GuideLineProgram << 64 << 64 << 0;
-    QTest::newRow("guideline window") << Icon::GuideLineWindow << 64 << 64 << 0;
+    QTest::newRow("rangeruler window") << rangeruler::kWindowIcon << 174 << 0 << 86;
+    QTest::newRow("slopeline program") << slopeline::kProgramIcon << 48 << 64 << 0;
+    QTest::newRow("slopeline window") << slopeline::kWindowIcon << 64 << 64 << 0;
+    QTest::newRow("guideline program") << guideline::kProgramIcon << 64 << 64 << 0;
+    QTest::newRow("guideline window") << guideline::kWindowIcon << 64 << 64 << 0;
 }
 
 void tst_Artwork::iconColourCounts()
 {
-    QFETCH(Icon, icon);
+    QFETCH(IconFacts, icon);
     QFETCH(int, yellow);
     QFETCH(int, red);
     QFETCH(int, grey);
@@ -537,7 +572,7 @@ void tst_Artwork::iconColourCounts()
 
 void tst_Artwork::rangeRulerProgramIcon()
 {
-    const QImage img = iconImage(Icon::RangeRulerProgram);
+    const QImage img = iconImage(rangeruler::kProgramIcon);
     // bar border
     for (int x = 0; x <= 7; ++x)
         for (int y : {1, 2, 29, 30})
@@ -563,7 +598,7 @@ void tst_Artwork::rangeRulerProgramIcon()
 
 void tst_Artwork::rangeRulerWindowIcon()
 {
-    const QImage img = iconImage(Icon::RangeRulerWindow);
+    const QImage img = iconImage(rangeruler::kWindowIcon);
     for (int x = 1; x <= 30; ++x) {
         QCOMPARE(img.pixel(x, 2), kGrey);
         QCOMPARE(img.pixel(x, 29), kGrey);
@@ -585,7 +620,7 @@ void tst_Artwork::rangeRulerWindowIcon()
 
 void tst_Artwork::slopeLineProgramIcon()
 {
-    const QImage img = iconImage(Icon::SlopeLineProgram);
+    const QImage img = iconImage(slopeline::kProgramIcon);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x <= 7; ++x)
             QCOMPARE(img.pixel(x, y), y >= 11 && y <= 18 ? kRed : kNavy);
@@ -603,7 +638,7 @@ void tst_Artwork::slopeLineProgramIcon()
 
 void tst_Artwork::guideBarIcon()
 {
-    const QImage img = iconImage(Icon::GuideLineWindow);
+    const QImage img = iconImage(guideline::kWindowIcon);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             QRgb expected = kNavy;
@@ -614,25 +649,80 @@ void tst_Artwork::guideBarIcon()
             QCOMPARE(img.pixel(x, y), expected);
         }
     }
-    QCOMPARE(iconImage(Icon::SlopeLineWindow), img);
-    QCOMPARE(iconImage(Icon::GuideLineProgram), img);
+    QCOMPARE(iconImage(slopeline::kWindowIcon), img);
+    QCOMPARE(iconImage(guideline::kProgramIcon), img);
 }
 
-void tst_Artwork::iconsOfTools_data()
+// The marks are drawn from the facts handed in: each shape inks exactly its
+// pixels, in its colour, on the ground the icon names.
+void tst_Artwork::iconMarks_data()
 {
-    QTest::addColumn<Tool>("tool");
-    QTest::addColumn<Icon>("program");
+    QTest::addColumn<IconMark>("mark");
+    QTest::addColumn<QList<QPoint>>("inked");
 
-    QTest::newRow("rangeruler") << Tool::RangeRuler << Icon::RangeRulerProgram;
-    QTest::newRow("slopeline") << Tool::SlopeLine << Icon::SlopeLineProgram;
-    QTest::newRow("guideline") << Tool::GuideLine << Icon::GuideLineProgram;
+    QTest::newRow("fill one pixel") << filled({0, 0}, {0, 0}, kRed) << QList<QPoint>{{0, 0}};
+    QTest::newRow("fill includes both corners")
+        << filled({30, 1}, {31, 2}, kRed) << QList<QPoint>{{30, 1}, {31, 1}, {30, 2}, {31, 2}};
+    // (x + y) mod 3 == 2 only
+    QTest::newRow("hatch last diagonal of three")
+        << hatched({0, 0}, {2, 1}, kRed, 3, 1) << QList<QPoint>{{2, 0}, {1, 1}};
+    QTest::newRow("hatch inking the whole period fills")
+        << hatched({1, 1}, {2, 2}, kRed, 2, 2) << QList<QPoint>{{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+    QTest::newRow("rising a row every two columns")
+        << rising({0, 5}, 4, 1, 2, kRed) << QList<QPoint>{{0, 5}, {1, 5}, {2, 4}, {3, 4}, {4, 3}};
+    QTest::newRow("rising two rows high, a row every column")
+        << rising({29, 3}, 31, 2, 1, kRed) << QList<QPoint>{{29, 3}, {29, 4}, {30, 2}, {30, 3}, {31, 1}, {31, 2}};
 }
 
-void tst_Artwork::iconsOfTools()
+void tst_Artwork::iconMarks()
 {
-    QFETCH(Tool, tool);
-    QFETCH(Icon, program);
-    QCOMPARE(programIconOf(tool), program);
+    QFETCH(IconMark, mark);
+    QFETCH(QList<QPoint>, inked);
+
+    const IconMark marks[] = {mark};
+    const QImage img = iconImage(IconFacts{kMarker, marks});
+    QCOMPARE(img.size(), QSize(32, 32));
+    QVERIFY(!img.hasAlphaChannel());
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            QVERIFY2(img.pixel(x, y) == (inked.contains(QPoint(x, y)) ? kRed : kMarker),
+                     qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+}
+
+void tst_Artwork::laterMarksPaintOverEarlier()
+{
+    const IconMark marks[] = {filled({0, 0}, {3, 0}, kRed), filled({1, 0}, {1, 0}, kYellow)};
+    const QImage img = iconImage(IconFacts{kGrey, marks});
+    const QList<std::pair<QRgb, int>> expected{{kRed, 1}, {kYellow, 1}, {kRed, 2}, {kGrey, 28}};
+    QCOMPARE(runsOfRow(img, 0, 32), expected);
+
+    const QImage bare = iconImage(IconFacts{kGrey, {}});
+    QCOMPARE(colourCounts(bare), (QMap<QRgb, int>{{kGrey, 32 * 32}}));
+}
+
+void tst_Artwork::marksFitIcon_data()
+{
+    QTest::addColumn<IconMark>("mark");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("fill of the whole icon") << filled({0, 0}, {31, 31}, kRed) << true;
+    QTest::newRow("fill past the right edge") << filled({30, 0}, {32, 0}, kRed) << false;
+    QTest::newRow("fill above the top") << filled({0, -1}, {0, 0}, kRed) << false;
+    QTest::newRow("fill corners swapped") << filled({5, 5}, {4, 5}, kRed) << false;
+    QTest::newRow("hatch without a period") << hatched({0, 0}, {3, 3}, kRed, 0, 0) << false;
+    QTest::newRow("hatch inking more than its period") << hatched({0, 0}, {3, 3}, kRed, 2, 3) << false;
+    QTest::newRow("rising to the top row") << rising({0, 3}, 7, 1, 2, kRed) << true;
+    QTest::newRow("rising past the top row") << rising({0, 3}, 8, 1, 2, kRed) << false;
+    QTest::newRow("rising below the bottom row") << rising({0, 31}, 0, 2, 1, kRed) << false;
+    QTest::newRow("rising never climbing") << rising({0, 3}, 7, 1, 0, kRed) << false;
+}
+
+void tst_Artwork::marksFitIcon()
+{
+    QFETCH(IconMark, mark);
+    QFETCH(bool, fits);
+    const IconMark marks[] = {filled({0, 0}, {0, 0}, kRed), mark};
+    QCOMPARE(overlay::art::marksFitIcon(IconFacts{kNavy, marks}), fits);
 }
 
 QTEST_GUILESS_MAIN(tst_Artwork)

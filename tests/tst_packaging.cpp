@@ -4,6 +4,9 @@
 // announces itself.
 
 #include "artwork.h"
+#include "guidelineart.h"
+#include "rangerulerart.h"
+#include "slopelineart.h"
 
 #include <QFile>
 #include <QImage>
@@ -11,7 +14,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-using overlay::art::Tool;
+using overlay::art::IconFacts;
 
 namespace {
 
@@ -89,14 +92,14 @@ private Q_SLOTS:
 void TestPackaging::themeIconIsTheProgramIcon_data()
 {
     QTest::addColumn<QString>("tool");
-    QTest::addColumn<Tool>("artTool");
+    QTest::addColumn<IconFacts>("programIcon");
     QTest::addColumn<int>("size");
-    const QList<QPair<QString, Tool>> tools{{QStringLiteral("guideline"), Tool::GuideLine},
-                                            {QStringLiteral("rangeruler"), Tool::RangeRuler},
-                                            {QStringLiteral("slopeline"), Tool::SlopeLine}};
-    for (const auto &[name, tool] : tools)
+    const QList<QPair<QString, IconFacts>> tools{{QStringLiteral("guideline"), guideline::kProgramIcon},
+                                                 {QStringLiteral("rangeruler"), rangeruler::kProgramIcon},
+                                                 {QStringLiteral("slopeline"), slopeline::kProgramIcon}};
+    for (const auto &[name, icon] : tools)
         for (const int size : {32, 64, 128, 256})
-            QTest::addRow("%s %d", qPrintable(name), size) << name << tool << size;
+            QTest::addRow("%s %d", qPrintable(name), size) << name << icon << size;
 }
 
 // 32 x 32 exactly as drawn; each larger size an enlargement by a whole factor
@@ -104,7 +107,7 @@ void TestPackaging::themeIconIsTheProgramIcon_data()
 void TestPackaging::themeIconIsTheProgramIcon()
 {
     QFETCH(QString, tool);
-    QFETCH(Tool, artTool);
+    QFETCH(IconFacts, programIcon);
     QFETCH(int, size);
 
     const QString path
@@ -114,7 +117,7 @@ void TestPackaging::themeIconIsTheProgramIcon()
     QCOMPARE(theme.size(), QSize(size, size));
     QVERIFY(!theme.hasAlphaChannel());
 
-    const QImage icon = overlay::art::iconImage(overlay::art::programIconOf(artTool));
+    const QImage icon = overlay::art::iconImage(programIcon);
     QCOMPARE(icon.size(), QSize(32, 32));
     const int factor = size / 32;
     for (int y = 0; y < size; ++y)

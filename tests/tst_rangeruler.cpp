@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "artwork.h"
 #include "controls.h"
+#include "rangerulerart.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -206,7 +207,7 @@ void TestRangeRuler::heightGrowsWindowAndBottomLine()
     QCOMPARE(form.Image25->height(), p);
     // The stripes run on unbroken to the strip's last row.
     const QImage shown = form.Image25->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown, overlay::art::stripPicture(overlay::art::Tool::RangeRuler).copy(form.Image25->rect()));
+    QCOMPARE(shown, overlay::art::stripPicture(rangeruler::kStripStyle).copy(form.Image25->rect()));
     QCOMPARE(form.Panel5->y(), p - 1);
     QCOMPARE(form.ScrollBar2->maximum(), p);
     QCOMPARE(form.Panel4->y(), 0);

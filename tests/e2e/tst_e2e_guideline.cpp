@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "guidelineart.h"
 #include "guidelinelayout.h"
 #include "layoutpoints.h"
 #include "sharedrows.h"
@@ -57,7 +58,7 @@ QRegion shapeForWeight(int rows)
 
 QRgb stripeColour(QPoint p)
 {
-    const auto style = overlay::art::stripStyle(overlay::art::Tool::GuideLine);
+    const auto &style = guideline::kStripStyle;
     return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
 }
 
@@ -288,8 +289,7 @@ void TestE2eGuideline::taskbarEntry()
     QCOMPARE(s.server->wmClass(s.window).first, QStringLiteral("guideline"));
     const QImage icon = s.server->netWmIcon(s.window);
     QVERIFY(!icon.isNull());
-    const QImage expected
-        = overlay::art::iconImage(overlay::art::Icon::GuideLineProgram).convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = overlay::art::iconImage(guideline::kProgramIcon).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32), expected);
 }
 

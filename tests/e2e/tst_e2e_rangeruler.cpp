@@ -8,6 +8,7 @@
 
 #include "artwork.h"
 #include "layoutpoints.h"
+#include "rangerulerart.h"
 #include "rangerulerlayout.h"
 #include "sharedrows.h"
 #include "xharness.h"
@@ -85,7 +86,7 @@ QRegion outline(int p, int t, int windowHeight)
 
 QRgb stripeColour(QPoint p)
 {
-    const auto style = overlay::art::stripStyle(overlay::art::Tool::RangeRuler);
+    const auto &style = rangeruler::kStripStyle;
     return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
 }
 

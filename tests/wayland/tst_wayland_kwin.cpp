@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "artwork.h"
+#include "guidelineart.h"
 #include "guidelinepoints.h"
 #include "kwinsession.h"
 #include "rangerulerlayout.h"
@@ -45,7 +46,7 @@ constexpr QPoint kBelowLine = kOnLine + QPoint(0, 1);
 
 QRgb stripeColour(QPoint p)
 {
-    const auto style = overlay::art::stripStyle(overlay::art::Tool::GuideLine);
+    const auto &style = guideline::kStripStyle;
     return (overlay::art::stripeIsYellow(p.x(), p.y(), style.phase) ? style.yellow : style.navy) | 0xff000000;
 }
 
