@@ -261,13 +261,13 @@ private:
 
 } // namespace
 
-void showError(const QString &message, bool abortPress)
+void showError(const QString &message, PressOnError press)
 {
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {
         showErrorBox(message);
         return;
     }
-    PendingError::instance().hold(message, abortPress);
+    PendingError::instance().hold(message, press == PressOnError::Aborted);
 }
 
 ToolApplication::ToolApplication(int &argc, char **argv)

@@ -14,13 +14,18 @@ namespace overlay {
 // after the first in lower case: "/usr/bin/MyTool" gives "Mytool".
 QString applicationTitle(const QString &programPath);
 
+// What becomes of a mouse press under way when an error comes up during it.
+enum class PressOnError {
+    Completes, // the release still reaches the control pressed
+    Aborted,   // the press reaches no control at all: it only led to the error
+};
+
 // Shows an error in a message box captioned with the application's title,
 // one box per user action. An error that comes up while a mouse button is
 // held waits for the release: a modal box opened during a press would keep
 // the release from the control pressed, which would then repeat or stay
-// down. Further errors until then are dropped. With abortPress, the press
-// under way reaches no control at all (it only led to the error).
-void showError(const QString &message, bool abortPress = false);
+// down. Further errors until then are dropped.
+void showError(const QString &message, PressOnError press = PressOnError::Completes);
 
 // Runs `handler`; an error that escapes it is shown in the error box, and the
 // caller goes on with whatever state the handler had reached.

@@ -132,13 +132,15 @@ QRgb colourOf(char letter)
     }
 }
 
-// Paints a map into the cell whose left column is cellLeft; mirrored turns the
-// map over about kMirrorRow.
-void paintMap(QImage &picture, int cellLeft, const CellMap &map, bool mirrored = false)
+enum class Rows { AsDrawn, Mirrored };
+
+// Paints a map into the cell whose left column is cellLeft; Mirrored turns
+// the map over about kMirrorRow.
+void paintMap(QImage &picture, int cellLeft, const CellMap &map, Rows rows = Rows::AsDrawn)
 {
     for (std::size_t i = 0; i < map.rows.size(); ++i) {
         const int row = map.firstRow + int(i);
-        const int y = mirrored ? kMirrorRow - row : row;
+        const int y = rows == Rows::Mirrored ? kMirrorRow - row : row;
         const std::string_view letters(map.rows[i]);
         for (int x = 0; x < kGlyphCell; ++x)
             picture.setPixel(cellLeft + x, y, colourOf(letters[std::size_t(x)]));
@@ -237,7 +239,7 @@ QImage glyphPicture(Glyph glyph)
         paintMap(img, 0, kUpArrow);
         break;
     case Glyph::Down:
-        paintMap(img, 0, kUpArrow, true);
+        paintMap(img, 0, kUpArrow, Rows::Mirrored);
         break;
     case Glyph::StayOnTop:
         paintMap(img, 0, kStayOnTop);

@@ -1,7 +1,7 @@
 #include "controls.h"
 
 #include "palette.h"
-#include "pixelfont.h"
+#include "bitmapface.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,14 +22,21 @@ const QColor kShadow(colour::grey);
 const QColor kDarkShadow(colour::black);
 const QColor kLight(colour::light);
 
+enum class Frame { Raised, Sunken };
+
+constexpr Frame frameFor(bool down)
+{
+    return down ? Frame::Sunken : Frame::Raised;
+}
+
 // The classic two-pixel button frame: raised, or sunken while held down.
-void drawButtonFrame(QPainter &p, const QRect &r, bool sunken)
+void drawButtonFrame(QPainter &p, const QRect &r, Frame frame)
 {
     const int x0 = r.left();
     const int y0 = r.top();
     const int x1 = r.right();
     const int y1 = r.bottom();
-    if (sunken) {
+    if (frame == Frame::Sunken) {
         p.setPen(kDarkShadow);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(kShadow);
@@ -52,7 +59,7 @@ void drawButtonFrame(QPainter &p, const QRect &r, bool sunken)
 
 } // namespace
 
-QFont pixelFont(const QString &family, int pixelHeight)
+QFont scalableFont(const QString &family, int pixelHeight)
 {
     QFont font(family);
     // Fonts get pixel sizes so the layout stays in device pixels whatever
@@ -131,7 +138,7 @@ void GlyphButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), buttonFaceColour());
-    drawButtonFrame(p, rect(), isDown());
+    drawButtonFrame(p, rect(), frameFor(isDown()));
     art::drawGlyphCell(p, m_picture, !isEnabled(), art::glyphOrigin(size(), isDown()));
 }
 
@@ -153,18 +160,18 @@ void SpeedButton::paintEvent(QPaintEvent *)
         // latched rather than merely pressed.
         p.fillRect(rect(), QBrush(kHighlight, Qt::Dense4Pattern));
     }
-    drawButtonFrame(p, rect(), sunken);
+    drawButtonFrame(p, rect(), frameFor(sunken));
     // The small caption face is a bitmap one: drawn from our own pixel maps,
     // centred, one pixel right and down while the button is down.
     const QColor blue(0, 0, 255);
     const int shift = sunken ? 1 : 0;
-    if (pixelfont::canDraw(text())) {
-        const QPoint at((width() - pixelfont::textWidth(text())) / 2 + shift,
-                        (height() - pixelfont::kBaseline - 1) / 2 + shift);
-        pixelfont::drawText(p, at, text(), blue);
+    if (bitmapface::canDraw(text())) {
+        const QPoint at((width() - bitmapface::textWidth(text())) / 2 + shift,
+                        (height() - bitmapface::kBaseline - 1) / 2 + shift);
+        bitmapface::drawText(p, at, text(), blue);
     } else {
         p.setPen(blue);
-        p.setFont(pixelFont(QStringLiteral("Small Fonts"), 8));
+        p.setFont(scalableFont(QStringLiteral("Small Fonts"), 8));
         p.drawText(rect().translated(shift, shift), Qt::AlignCenter, text());
     }
 }
@@ -212,14 +219,14 @@ void Label::mousePressEvent(QMouseEvent *e)
 
 void Label::paintEvent(QPaintEvent *e)
 {
-    constexpr auto face = pixelfont::Face::Label;
-    if (!pixelfont::canDraw(text(), face)) {
+    constexpr auto face = bitmapface::Face::Label;
+    if (!bitmapface::canDraw(text(), face)) {
         QLabel::paintEvent(e);
         return;
     }
     QPainter p(this);
-    const int top = std::max(0, (height() - pixelfont::height(face)) / 2);
-    pixelfont::drawText(p, QPoint(0, top), text(), palette().color(QPalette::WindowText), face);
+    const int top = std::max(0, (height() - bitmapface::height(face)) / 2);
+    bitmapface::drawText(p, QPoint(0, top), text(), palette().color(QPalette::WindowText), face);
 }
 
 TrackBar::TrackBar(QWidget *parent)
@@ -295,7 +302,7 @@ void ScrollBar::paintEvent(QPaintEvent *)
             continue;
         const bool down = pressed(button);
         p.fillRect(r, buttonFaceColour());
-        drawButtonFrame(p, r, down);
+        drawButtonFrame(p, r, frameFor(down));
         // A solid triangle, one row (or column) per step, its base an odd
         // number of pixels inside the frame, pointing away from the channel.
         const int across = (vertical ? r.width() : r.height()) - 4;
@@ -319,7 +326,7 @@ void ScrollBar::paintEvent(QPaintEvent *)
     if (maximum() > minimum() && isEnabled()) {
         const QRect thumb = part(QStyle::SC_ScrollBarSlider);
         p.fillRect(thumb, buttonFaceColour());
-        drawButtonFrame(p, thumb, false);
+        drawButtonFrame(p, thumb, Frame::Raised);
     }
 }
 

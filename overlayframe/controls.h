@@ -14,7 +14,9 @@
 // its whole rectangle, so the window outline can be the union of children.
 namespace overlay {
 
-QFont pixelFont(const QString &family, int pixelHeight);
+// A scalable (outline) font of the family, or the nearest the system has, at
+// a height in pixels: for text the bitmap faces (bitmapface.h) cannot draw.
+QFont scalableFont(const QString &family, int pixelHeight);
 
 // A control's box as laid out now, relative to its parent.
 inline Box boxOf(const QWidget *widget)

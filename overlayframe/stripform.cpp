@@ -53,7 +53,7 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setFixedSize(clientSize.width, clientSize.height);
-    setFont(pixelFont(QStringLiteral("Times New Roman"), 8));
+    setFont(scalableFont(QStringLiteral("Times New Roman"), 8));
     ws::windowSystem().prepareWindow(this);
 }
 

@@ -10,21 +10,34 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QToolTip>
 #include <qdrawutil.h>
 
-#include "pixelfont.h"
+#include "bitmapface.h"
 
 namespace rangeruler {
 
 namespace {
 
+// What the value boxes read, refuse and show, with the regional settings
+// they use: off unless QT_LOGGING_RULES="overlay.valuebox=true".
+Q_LOGGING_CATEGORY(lcValueBox, "overlay.valuebox", QtWarningMsg)
+
+QDebug operator<<(QDebug d, const RegionalSettings &s)
+{
+    const QDebugStateSaver saver(d);
+    d.nospace() << "symbol " << s.currencySymbol << " format " << s.currencyFormat << " decimals " << s.currencyDecimals
+                << " decimal separator " << s.decimalSeparator << " grouping " << s.thousandsSeparator;
+    return d;
+}
+
 const QColor kBoxColour(rangeruler::kLayout.valueBoxColour);
 const QColor kTextColour(rangeruler::kLayout.valueTextColour);
 constexpr int kFontPixels = 11;
-constexpr auto kFace = overlay::pixelfont::Face::Value;
+constexpr auto kFace = overlay::bitmapface::Face::Value;
 // A line edit's own limit, kept before the editor exists.
 constexpr int kMaxTextLength = 32767;
 
@@ -180,6 +193,8 @@ long double CurrencyEdit::storeTextValue()
 
 void CurrencyEdit::setValue(long double value)
 {
+    qCDebug(lcValueBox) << objectName() << "set to" << double(value) << "shown as"
+                        << displayText(value, displaySettings());
     m_value = value;
     rewriteText();
     update();
@@ -198,7 +213,7 @@ QString CurrencyEdit::visibleText() const
 
 int CurrencyEdit::shownWidth(QStringView text) const
 {
-    return overlay::pixelfont::mixedTextWidth(text, kFace, font());
+    return overlay::bitmapface::mixedTextWidth(text, kFace, font());
 }
 
 QString CurrencyEdit::shownText() const
@@ -225,16 +240,18 @@ void CurrencyEdit::rewriteText()
     setText(editText(m_value, currentSettings()));
 }
 
-void CurrencyEdit::insertFiltered(const QString &inserted, bool typed)
+void CurrencyEdit::insertFiltered(const QString &inserted, Insertion how)
 {
     QLineEdit *edit = editor();
     const RegionalSettings s = currentSettings();
     const int caret = edit->cursorPosition();
     const int selStart = edit->hasSelectedText() ? edit->selectionStart() : caret;
     const int selEnd = edit->hasSelectedText() ? edit->selectionEnd() : caret;
-    const QString piece = typed && inserted.size() == 1 ? QString(mapTypedChar(inserted.at(0), s)) : inserted;
+    const QString piece
+        = how == Insertion::Typed && inserted.size() == 1 ? QString(mapTypedChar(inserted.at(0), s)) : inserted;
     const std::optional<QString> result = filterInsertedText(text(), selStart, selEnd, piece, s);
     if (!result || result->size() > edit->maxLength()) {
+        qCDebug(lcValueBox) << objectName() << "refused" << piece << "in" << text();
         QApplication::beep();
         return;
     }
@@ -248,7 +265,7 @@ void CurrencyEdit::pasteFiltered()
     const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     if (clip.isEmpty() && !m_editor->hasSelectedText())
         return;
-    insertFiltered(clip, false);
+    insertFiltered(clip, Insertion::Pasted);
 }
 
 void CurrencyEdit::pasteSelectionFiltered()
@@ -256,7 +273,7 @@ void CurrencyEdit::pasteSelectionFiltered()
     editor()->deselect();
     const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
     if (!selection.isEmpty())
-        insertFiltered(selection, false);
+        insertFiltered(selection, Insertion::Pasted);
 }
 
 void CurrencyEdit::restoreStoredValue()
@@ -286,7 +303,7 @@ void CurrencyEdit::keyPressEvent(QKeyEvent *event)
     const bool control = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
     const QString typed = event->text();
     if (!control && !typed.isEmpty() && typed.at(0).isPrint()) {
-        insertFiltered(typed, true);
+        insertFiltered(typed, Insertion::Typed);
         event->accept();
         return;
     }
@@ -386,6 +403,9 @@ void CurrencyEdit::focusOutEvent(QFocusEvent *event)
 void CurrencyEdit::leave()
 {
     const ReadResult r = readValueText(text(), currentSettings());
+    qCDebug(lcValueBox) << objectName() << "left with" << text() << "read as"
+                        << (r.value ? QString::number(double(*r.value), 'g', 19) : QStringLiteral("no number"))
+                        << "under" << currentSettings();
     if (r.value) {
         m_value = *r.value;
         m_editing = false;
@@ -416,10 +436,10 @@ void CurrencyEdit::paintEvent(QPaintEvent * /*event*/)
         // has already been left out with a cut mark.
         const QString shown = visibleText();
         const int right = width() - kBorder - kRightPadding;
-        const int top = (height() - overlay::pixelfont::height(kFace)) / 2;
+        const int top = (height() - overlay::bitmapface::height(kFace)) / 2;
         p.setClipRect(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
         const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
-        overlay::pixelfont::drawMixedText(p, QPoint(right - shownWidth(shown), top), shown, ink, kFace, font());
+        overlay::bitmapface::drawMixedText(p, QPoint(right - shownWidth(shown), top), shown, ink, kFace, font());
     }
     QPainter border(this);
     qDrawWinPanel(&border, rect(), palette(), true);

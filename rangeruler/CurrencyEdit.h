@@ -102,8 +102,10 @@ private:
     RegionalSettings displaySettings() const;
     void rewriteText();
     // Inserts `text` in place of the selection if the filter takes the result,
-    // else beeps. A single character is a typed key (",", "." mapped).
-    void insertFiltered(const QString &inserted, bool typed);
+    // else beeps. A single typed character has "," and "." mapped to the
+    // decimal separator; pasted text is taken as it stands.
+    enum class Insertion { Typed, Pasted };
+    void insertFiltered(const QString &inserted, Insertion how);
     void pasteFiltered();
     void pasteSelectionFiltered();
     void showContextMenu(const QContextMenuEvent *event);

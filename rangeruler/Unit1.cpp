@@ -35,7 +35,7 @@ overlay::ScrollBar *makeScrollBar(QWidget *parent, const char *name, const Box &
 overlay::Label *makeLabel(QWidget *parent, const char *name, const QString &caption, const Box &box)
 {
     auto *label = place(new overlay::Label(parent, caption), name, box);
-    QFont font = overlay::pixelFont(QStringLiteral("Small Fonts"), 9);
+    QFont font = overlay::scalableFont(QStringLiteral("Small Fonts"), 9);
     // The captions were laid out for a narrow bitmap face; common scalable
     // faces need narrowing to fit the label widths.
     font.setStretch(80);
@@ -76,7 +76,7 @@ TForm1::TForm1(QWidget *parent)
     ScrollBar2 = makeScrollBar(this, "ScrollBar2", kLayout.scrollBar2, 0, kLayout.minHeight);
 
     Panel7 = place(new overlay::Panel(this), "Panel7", kLayout.panel7);
-    Panel7->setFont(overlay::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    Panel7->setFont(overlay::scalableFont(QStringLiteral("MS Sans Serif"), 11));
     Label1 = makeLabel(Panel7, "Label1", QStringLiteral("Upper"), kLayout.label1);
     CurrencyEdit1 = makeValueBox(Panel7, "CurrencyEdit1", kLayout.currencyEdit1);
     Label2 = makeLabel(Panel7, "Label2", QStringLiteral("Middle"), kLayout.label2);
@@ -101,7 +101,7 @@ TForm1::TForm1(QWidget *parent)
     for (auto *box : {CurrencyEdit1, CurrencyEdit3})
         // A click that tried to leave the box is taken back whole, as the focus is.
         connect(box, &rangeruler::CurrencyEdit::invalidText, this,
-                [](const QString &m) { overlay::showError(m, true); });
+                [](const QString &m) { overlay::showError(m, overlay::PressOnError::Aborted); });
 
     overlay::runCreationHandler([this] { FormCreate(); });
 }

@@ -1,5 +1,5 @@
 #include "CurrencyEdit.h"
-#include "pixelfont.h"
+#include "bitmapface.h"
 #include "valuetext.h"
 
 #include <QFont>
@@ -186,7 +186,7 @@ void TestValueText::fitDisplayText()
     // letters) come from a system face, as in the box.
     const QFont fallback(QStringLiteral("MS Sans Serif"));
     const auto measure = [&](QStringView t) {
-        return overlay::pixelfont::mixedTextWidth(t, overlay::pixelfont::Face::Value, fallback);
+        return overlay::bitmapface::mixedTextWidth(t, overlay::bitmapface::Face::Value, fallback);
     };
     const int room = rangeruler::CurrencyEdit::textRoom(42);
     const RegionalSettings s = settingsNamed(locale);

@@ -119,8 +119,10 @@ PointerMove WindowSystem::setCursorPos(Point screen)
     }
     const QPoint after = QCursor::pos();
     const PointerMove judged = judgePointerMove({before.x(), before.y()}, screen, {after.x(), after.y()}, monitors);
-    qCDebug(lcWindowSystem) << "pointer asked to" << screen.x << screen.y << "from" << before << "is at" << after
-                            << "judged" << int(judged);
+    static constexpr const char *kJudged[] = {"placed", "held", "moved", "refused"};
+    qCDebug(lcWindowSystem).nospace() << "pointer asked to " << screen.x << "," << screen.y << " from " << before.x()
+                                      << "," << before.y() << ": at " << after.x() << "," << after.y() << ", "
+                                      << kJudged[int(judged)];
     return judged;
 }
 

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
     void worksWithoutSessionBus();
+    void diagnosticsOnRequest_data();
+    void diagnosticsOnRequest();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -384,6 +386,50 @@ void TestE2eGuideline::sharedBehavioursUnderEachManager()
 void TestE2eGuideline::worksWithoutSessionBus()
 {
     runWithoutSessionBus(sharedFacts());
+}
+
+void TestE2eGuideline::diagnosticsOnRequest_data()
+{
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("expected");
+    const QString all = QStringLiteral("overlay.*=true");
+    const QString mode = QStringLiteral("overlay.startup: platform xcb: not a Wayland session");
+    const QString backend = QStringLiteral("overlay.windowsystem: platform xcb - backend: X11");
+    QTest::newRow("all, no window manager")
+        << false << all
+        << QStringList{mode, backend, QStringLiteral("overlay.windowsystem: window manager: none found")};
+    QTest::newRow("all, openbox") << true << all
+                                  << QStringList{mode, backend,
+                                                 QStringLiteral("overlay.windowsystem: window manager: Openbox")};
+    QTest::newRow("start-up only") << true << QStringLiteral("overlay.startup=true") << QStringList{mode};
+    QTest::newRow("off by default") << true << QString() << QStringList{};
+}
+
+void TestE2eGuideline::diagnosticsOnRequest()
+{
+    QFETCH(bool, windowManager);
+    QFETCH(QString, rules);
+    QFETCH(QStringList, expected);
+    Session s;
+    // As a launcher starts it: the tool chooses the platform itself.
+    s.environment << QStringLiteral("QT_QPA_PLATFORM=");
+    if (!rules.isEmpty())
+        s.environment << QStringLiteral("QT_LOGGING_RULES=") + rules;
+    START_SESSION(s, windowManager);
+    // A nudge, so that the window system has something to report.
+    s.clickAt(kUpButton);
+    QTRY_COMPARE_WITH_TIMEOUT(s.origin(), kCentred - QPoint(0, 1), kStateTimeoutMs);
+    s.clickAt(kCloseButton);
+    QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
+
+    const QString err = s.app->stderrText();
+    for (const QString &line : expected)
+        QVERIFY2(err.contains(line), qPrintable(QStringLiteral("no \"%1\" in:\n%2").arg(line, err)));
+    const bool windowSystemOn = rules == QLatin1String("overlay.*=true");
+    QCOMPARE(err.contains(QLatin1String("overlay.windowsystem: pointer asked to")), windowSystemOn);
+    if (expected.isEmpty())
+        QVERIFY2(!err.contains(QLatin1String("overlay.")), qPrintable(err));
 }
 
 void TestE2eGuideline::twoMonitors()

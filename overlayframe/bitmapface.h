@@ -12,7 +12,7 @@ class QPainter;
 // They look the same on every machine, whatever fonts are installed, are
 // crisp at sizes where scalable faces blur, and drawing them loads no font
 // machinery at start-up.
-namespace overlay::pixelfont {
+namespace overlay::bitmapface {
 
 enum class Face {
     Caption, // the strip's button captions: a 7-row cell
@@ -47,4 +47,4 @@ int mixedTextWidth(QStringView text, Face face, const QFont &fallback);
 void drawMixedText(QPainter &painter, QPoint topLeft, QStringView text, QColor colour, Face face,
                    const QFont &fallback);
 
-} // namespace overlay::pixelfont
+} // namespace overlay::bitmapface

@@ -1,7 +1,7 @@
 // The bitmap face of the strip's button captions, and the captions as a
 // speed button draws them.
 #include "controls.h"
-#include "pixelfont.h"
+#include "bitmapface.h"
 
 #include <QFont>
 #include <QPainter>
@@ -22,12 +22,12 @@ QRect inkBox(const QImage &img, QRgb colour)
     return box;
 }
 
-QImage render(const QString &text, overlay::pixelfont::Face face = overlay::pixelfont::Face::Caption)
+QImage render(const QString &text, overlay::bitmapface::Face face = overlay::bitmapface::Face::Caption)
 {
     QImage img(64, 16, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    overlay::pixelfont::drawText(p, QPoint(2, 3), text, QColor::fromRgb(kInk), face);
+    overlay::bitmapface::drawText(p, QPoint(2, 3), text, QColor::fromRgb(kInk), face);
     p.end();
     return img;
 }
@@ -44,7 +44,7 @@ int blendedPixels(const QImage &img)
 
 } // namespace
 
-class TestPixelFont : public QObject
+class TestBitmapFace : public QObject
 {
     Q_OBJECT
 
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void speedButtonCentresCaption();
 };
 
-void TestPixelFont::captionsAreDrawable_data()
+void TestBitmapFace::captionsAreDrawable_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
@@ -74,39 +74,39 @@ void TestPixelFont::captionsAreDrawable_data()
     QTest::newRow("Line 3") << QStringLiteral("Line 3") << 24;
 }
 
-void TestPixelFont::captionsAreDrawable()
+void TestBitmapFace::captionsAreDrawable()
 {
     QFETCH(QString, text);
     QFETCH(int, width);
-    QVERIFY(overlay::pixelfont::canDraw(text));
-    QCOMPARE(overlay::pixelfont::textWidth(text), width);
+    QVERIFY(overlay::bitmapface::canDraw(text));
+    QCOMPARE(overlay::bitmapface::textWidth(text), width);
     // The ink spans exactly the measured width and stays inside the cell.
     const QRect box = inkBox(render(text), kInk);
     QCOMPARE(box.left(), 2);
     QCOMPARE(box.width(), width);
     QVERIFY(box.top() >= 3);
-    QVERIFY(box.bottom() < 3 + overlay::pixelfont::kHeight);
+    QVERIFY(box.bottom() < 3 + overlay::bitmapface::kHeight);
 }
 
-void TestPixelFont::unknownCharactersAreSkipped()
+void TestBitmapFace::unknownCharactersAreSkipped()
 {
-    QVERIFY(!overlay::pixelfont::canDraw(u"Line 4"));
-    QCOMPARE(overlay::pixelfont::textWidth(u"L?"), overlay::pixelfont::textWidth(u"L"));
+    QVERIFY(!overlay::bitmapface::canDraw(u"Line 4"));
+    QCOMPARE(overlay::bitmapface::textWidth(u"L?"), overlay::bitmapface::textWidth(u"L"));
     QCOMPARE(render(QStringLiteral("L?")), render(QStringLiteral("L")));
 }
 
-void TestPixelFont::oneBlankColumnBetweenCharacters()
+void TestBitmapFace::oneBlankColumnBetweenCharacters()
 {
     const QImage two = render(QStringLiteral("11"));
-    const int w = overlay::pixelfont::textWidth(u"1");
-    QCOMPARE(overlay::pixelfont::textWidth(u"11"), 2 * w + 1);
+    const int w = overlay::bitmapface::textWidth(u"1");
+    QCOMPARE(overlay::bitmapface::textWidth(u"11"), 2 * w + 1);
     for (int y = 0; y < two.height(); ++y)
         QCOMPARE(two.pixel(2 + w, y), QColor(Qt::white).rgb());
     // The second copy is the first shifted by the width plus the gap.
     QCOMPARE(two.copy(2, 0, w, 12), two.copy(2 + w + 1, 0, w, 12));
 }
 
-void TestPixelFont::textFacesDraw_data()
+void TestBitmapFace::textFacesDraw_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("digits") << QStringLiteral("0123456789");
@@ -126,95 +126,95 @@ void TestPixelFont::textFacesDraw_data()
                                                         "\u045E");
 }
 
-void TestPixelFont::textFacesDraw()
+void TestBitmapFace::textFacesDraw()
 {
     QFETCH(QString, text);
-    using overlay::pixelfont::Face;
+    using overlay::bitmapface::Face;
     for (Face face : {Face::Label, Face::Value}) {
-        QVERIFY(overlay::pixelfont::canDraw(text, face));
+        QVERIFY(overlay::bitmapface::canDraw(text, face));
         const QImage img = render(text, face);
         // Crisp: every pixel is ink or background.
         QCOMPARE(blendedPixels(img), 0);
         const QRect box = inkBox(img, kInk);
         if (!box.isEmpty()) {
             QVERIFY(box.left() >= 2);
-            QVERIFY(box.right() < 2 + overlay::pixelfont::textWidth(text, face));
+            QVERIFY(box.right() < 2 + overlay::bitmapface::textWidth(text, face));
             QVERIFY(box.top() >= 3);
-            QVERIFY(box.bottom() < 3 + overlay::pixelfont::height(face));
+            QVERIFY(box.bottom() < 3 + overlay::bitmapface::height(face));
         }
     }
 }
 
-void TestPixelFont::valueFaceIsNarrow()
+void TestBitmapFace::valueFaceIsNarrow()
 {
-    using overlay::pixelfont::Face;
+    using overlay::bitmapface::Face;
     // Digits of 4 pixels and one between: the usual readings fit a value box.
     for (QChar d : QStringLiteral("0123456789"))
-        QCOMPARE(overlay::pixelfont::textWidth(QStringView(&d, 1), Face::Value), 4);
-    QCOMPARE(overlay::pixelfont::textWidth(u"1234.50", Face::Value), 6 * 4 + 1 + 6);
-    QCOMPARE(overlay::pixelfont::textWidth(u"180,00 \u20AC", Face::Value), 5 * 4 + 1 + 2 + 5 + 7);
+        QCOMPARE(overlay::bitmapface::textWidth(QStringView(&d, 1), Face::Value), 4);
+    QCOMPARE(overlay::bitmapface::textWidth(u"1234.50", Face::Value), 6 * 4 + 1 + 6);
+    QCOMPARE(overlay::bitmapface::textWidth(u"180,00 \u20AC", Face::Value), 5 * 4 + 1 + 2 + 5 + 7);
     // The labels fit their captions' boxes.
-    QVERIFY(overlay::pixelfont::textWidth(u"Upper", Face::Label) <= 24);
-    QVERIFY(overlay::pixelfont::textWidth(u"Middle", Face::Label) <= 28);
-    QVERIFY(overlay::pixelfont::textWidth(u"Lower", Face::Label) <= 25);
+    QVERIFY(overlay::bitmapface::textWidth(u"Upper", Face::Label) <= 24);
+    QVERIFY(overlay::bitmapface::textWidth(u"Middle", Face::Label) <= 28);
+    QVERIFY(overlay::bitmapface::textWidth(u"Lower", Face::Label) <= 25);
     // A minus, a dot and a comma are told apart: different ink.
     QVERIFY(render(QStringLiteral("-"), Face::Value) != render(QStringLiteral("."), Face::Value));
     QVERIFY(render(QStringLiteral("."), Face::Value) != render(QStringLiteral(","), Face::Value));
     QVERIFY(render(QStringLiteral("\u2026"), Face::Value) != render(QStringLiteral("."), Face::Value));
 }
 
-void TestPixelFont::textFaceCells_data()
+void TestBitmapFace::textFaceCells_data()
 {
     QTest::addColumn<int>("face");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("digitTop");
-    QTest::newRow("label, 9 px") << int(overlay::pixelfont::Face::Label) << 9 << 0;
-    QTest::newRow("value box, 11 px") << int(overlay::pixelfont::Face::Value) << 11 << 2;
+    QTest::newRow("label, 9 px") << int(overlay::bitmapface::Face::Label) << 9 << 0;
+    QTest::newRow("value box, 11 px") << int(overlay::bitmapface::Face::Value) << 11 << 2;
 }
 
-void TestPixelFont::textFaceCells()
+void TestBitmapFace::textFaceCells()
 {
     QFETCH(int, face);
     QFETCH(int, height);
     QFETCH(int, digitTop);
-    const auto f = overlay::pixelfont::Face(face);
-    QCOMPARE(overlay::pixelfont::height(f), height);
+    const auto f = overlay::bitmapface::Face(face);
+    QCOMPARE(overlay::bitmapface::height(f), height);
     // Digits stand on the baseline, 7 rows tall; "g" and "," reach below it.
     const QRect digits = inkBox(render(QStringLiteral("0123456789"), f), kInk);
     QCOMPARE(digits.top(), 3 + digitTop);
-    QCOMPARE(digits.bottom(), 3 + overlay::pixelfont::baseline(f));
+    QCOMPARE(digits.bottom(), 3 + overlay::bitmapface::baseline(f));
     QCOMPARE(inkBox(render(QStringLiteral("g"), f), kInk).bottom(), 3 + height - 1);
     QVERIFY(inkBox(render(QStringLiteral(","), f), kInk).bottom() > digits.bottom());
 }
 
-void TestPixelFont::missingGlyphsComeFromFallback()
+void TestBitmapFace::missingGlyphsComeFromFallback()
 {
-    using overlay::pixelfont::Face;
+    using overlay::bitmapface::Face;
     const QString arabic = QStringLiteral("\u062F.\u0643.");
-    QVERIFY(!overlay::pixelfont::canDraw(arabic, Face::Value));
+    QVERIFY(!overlay::bitmapface::canDraw(arabic, Face::Value));
     const QFont fallback(QStringLiteral("MS Sans Serif"));
     // Drawable text measures and draws as the pixel face alone.
-    QCOMPARE(overlay::pixelfont::mixedTextWidth(u"12.50", Face::Value, fallback),
-             overlay::pixelfont::textWidth(u"12.50", Face::Value));
+    QCOMPARE(overlay::bitmapface::mixedTextWidth(u"12.50", Face::Value, fallback),
+             overlay::bitmapface::textWidth(u"12.50", Face::Value));
     QImage mixed(64, 16, QImage::Format_RGB32);
     mixed.fill(Qt::white);
     {
         QPainter p(&mixed);
-        overlay::pixelfont::drawMixedText(p, QPoint(2, 3), u"12.50", QColor::fromRgb(kInk), Face::Value, fallback);
+        overlay::bitmapface::drawMixedText(p, QPoint(2, 3), u"12.50", QColor::fromRgb(kInk), Face::Value, fallback);
     }
     QCOMPARE(mixed, render(QStringLiteral("12.50"), Face::Value));
     // The missing letters take room and ink of their own.
     const QString text = arabic + QStringLiteral(" 12.500");
-    QVERIFY(overlay::pixelfont::mixedTextWidth(text, Face::Value, fallback)
-            > overlay::pixelfont::textWidth(text, Face::Value) + 2);
+    QVERIFY(overlay::bitmapface::mixedTextWidth(text, Face::Value, fallback)
+            > overlay::bitmapface::textWidth(text, Face::Value) + 2);
     QImage withFallback(96, 16, QImage::Format_RGB32);
     withFallback.fill(Qt::white);
     {
         QPainter p(&withFallback);
-        overlay::pixelfont::drawMixedText(p, QPoint(2, 3), text, Qt::black, Face::Value, fallback);
+        overlay::bitmapface::drawMixedText(p, QPoint(2, 3), text, Qt::black, Face::Value, fallback);
     }
     // The first letter, from the fallback face, leaves ink where it stands.
-    const int firstWidth = overlay::pixelfont::mixedTextWidth(arabic.left(1), Face::Value, fallback);
+    const int firstWidth = overlay::bitmapface::mixedTextWidth(arabic.left(1), Face::Value, fallback);
     QVERIFY(firstWidth > 0);
     bool inked = false;
     for (int y = 0; y < withFallback.height(); ++y)
@@ -223,7 +223,7 @@ void TestPixelFont::missingGlyphsComeFromFallback()
     QVERIFY(inked);
 }
 
-void TestPixelFont::speedButtonCentresCaption_data()
+void TestBitmapFace::speedButtonCentresCaption_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("down");
@@ -232,7 +232,7 @@ void TestPixelFont::speedButtonCentresCaption_data()
     QTest::newRow("Up, latched") << QStringLiteral("Up") << true;
 }
 
-void TestPixelFont::speedButtonCentresCaption()
+void TestBitmapFace::speedButtonCentresCaption()
 {
     QFETCH(QString, caption);
     QFETCH(bool, down);
@@ -243,7 +243,7 @@ void TestPixelFont::speedButtonCentresCaption()
     button.setChecked(down);
     const QImage img = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect box = inkBox(img, kInk);
-    const int width = overlay::pixelfont::textWidth(caption);
+    const int width = overlay::bitmapface::textWidth(caption);
     QCOMPARE(box.width(), width);
     const int shift = down ? 1 : 0;
     QCOMPARE(box.left(), (37 - width) / 2 + shift);
@@ -252,5 +252,5 @@ void TestPixelFont::speedButtonCentresCaption()
     QVERIFY(box.bottom() <= 10);
 }
 
-QTEST_MAIN(TestPixelFont)
-#include "tst_pixelfont.moc"
+QTEST_MAIN(TestBitmapFace)
+#include "tst_bitmapface.moc"

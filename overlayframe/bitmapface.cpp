@@ -1,4 +1,4 @@
-#include "pixelfont.h"
+#include "bitmapface.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace overlay::pixelfont {
+namespace overlay::bitmapface {
 
 namespace {
 
@@ -372,4 +372,4 @@ void drawMixedText(QPainter &painter, QPoint topLeft, QStringView text, QColor c
     });
 }
 
-} // namespace overlay::pixelfont
+} // namespace overlay::bitmapface
