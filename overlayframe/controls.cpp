@@ -1,7 +1,8 @@
 #include "controls.h"
 
-#include "palette.h"
 #include "bitmapface.h"
+#include "layoutstyle.h"
+#include "palette.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -232,6 +233,7 @@ void Label::paintEvent(QPaintEvent *e)
 TrackBar::TrackBar(QWidget *parent)
     : QSlider(Qt::Vertical, parent)
 {
+    setStyle(layoutStyle());
     // Position 0 sits at the top and the Up, Page Up and Home keys move
     // towards it, as on a classic vertical track bar.
     setInvertedAppearance(true);
@@ -276,6 +278,12 @@ void TrackBar::flushPending()
         return;
     m_pending = false;
     Q_EMIT reported();
+}
+
+ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent)
+    : QScrollBar(orientation, parent)
+{
+    setStyle(layoutStyle());
 }
 
 void ScrollBar::paintEvent(QPaintEvent *)

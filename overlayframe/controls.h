@@ -135,9 +135,7 @@ class ScrollBar : public QScrollBar
 {
     Q_OBJECT
 public:
-    ScrollBar(Qt::Orientation orientation, QWidget *parent)
-        : QScrollBar(orientation, parent)
-    { }
+    ScrollBar(Qt::Orientation orientation, QWidget *parent);
     void stopRepeating() { setRepeatAction(SliderNoAction); }
 
 protected:

@@ -1,7 +1,7 @@
 // The bitmap face of the strip's button captions, and the captions as a
 // speed button draws them.
-#include "controls.h"
 #include "bitmapface.h"
+#include "controls.h"
 
 #include <QFont>
 #include <QPainter>
@@ -61,6 +61,8 @@ private Q_SLOTS:
     void missingGlyphsComeFromFallback();
     void speedButtonCentresCaption_data();
     void speedButtonCentresCaption();
+    void digitsDrawDistinctInks_data();
+    void digitsDrawDistinctInks();
 };
 
 void TestBitmapFace::captionsAreDrawable_data()
@@ -250,6 +252,38 @@ void TestBitmapFace::speedButtonCentresCaption()
     // Inside the face, clear of the two-pixel frame.
     QVERIFY(box.top() >= 2);
     QVERIFY(box.bottom() <= 10);
+}
+
+void TestBitmapFace::digitsDrawDistinctInks_data()
+{
+    QTest::addColumn<overlay::bitmapface::Face>("face");
+    // The caption face holds only the digits of the strip's captions.
+    QTest::newRow("label") << overlay::bitmapface::Face::Label;
+    QTest::newRow("value") << overlay::bitmapface::Face::Value;
+}
+
+void TestBitmapFace::digitsDrawDistinctInks()
+{
+    // A digit drawn with another digit's map (an 8 drawn like a 0) would pass
+    // every check of widths and cells; the readings would still be wrong.
+    QFETCH(overlay::bitmapface::Face, face);
+    QList<QImage> inks;
+    for (char16_t d = u'0'; d <= u'9'; ++d) {
+        const QString digit(QChar{d});
+        QVERIFY2(overlay::bitmapface::canDraw(digit, face), qPrintable(digit));
+        QImage ink(overlay::bitmapface::textWidth(digit, face), overlay::bitmapface::height(face),
+                   QImage::Format_RGB32);
+        ink.fill(Qt::white);
+        QPainter p(&ink);
+        overlay::bitmapface::drawText(p, QPoint(0, 0), digit, Qt::black, face);
+        p.end();
+        QImage blank(ink.size(), ink.format());
+        blank.fill(Qt::white);
+        QVERIFY2(ink != blank, qPrintable(QStringLiteral("%1 draws nothing").arg(digit)));
+        for (qsizetype other = 0; other < inks.size(); ++other)
+            QVERIFY2(inks[other] != ink, qPrintable(QStringLiteral("%1 draws as %2").arg(digit).arg(other)));
+        inks.append(ink);
+    }
 }
 
 QTEST_MAIN(TestBitmapFace)

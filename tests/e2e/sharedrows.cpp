@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 namespace e2e {
 
 namespace {
@@ -138,6 +140,59 @@ void runWithoutSessionBus(const SharedRowFacts &facts)
     const QString err = s.app->stderrText();
     QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(exitCode).arg(err)));
     QVERIFY2(!err.contains(QLatin1String("Sanitizer")), qPrintable(err));
+}
+
+void addDesktopDpiRows()
+{
+    QTest::addColumn<int>("xftDpi");
+    // 125 %, 150 % and 200 %, as desktops set them.
+    for (const int dpi : {120, 144, 192})
+        QTest::addRow("Xft.dpi %d", dpi) << dpi;
+}
+
+void runDesktopDpiRow(const SharedRowFacts &facts)
+{
+    QFETCH(int, xftDpi);
+    // The window as it shows once its line is drawn, and its shape.
+    const auto shown = [&](int dpi, QImage *picture, QRegion *shape) {
+        ToolSession s(facts.program);
+        SessionOptions options;
+        options.xftDpi = dpi;
+        const QString error = s.start(options);
+        if (!error.isEmpty())
+            return error;
+        const QRect where(facts.firstPlace, facts.size);
+        if (!waitForState([&] { return s.server->geometry(s.window) == where; }))
+            return QStringLiteral("the window is not at its first place");
+        if (!waitForState([&] { return s.server->pixel(s.at(facts.onLine)) == facts.lineColour; }))
+            return QStringLiteral("the line was not drawn");
+        // Settled: the same picture twice in a row.
+        QImage last;
+        static_cast<void>(waitForState([&] {
+            const QImage now = s.server->grab(where);
+            return std::exchange(last, now) == now;
+        }));
+        *picture = last;
+        *shape = s.shape();
+        s.clickAt(facts.close);
+        return s.app->waitForExit(kStateTimeoutMs) == 0 ? QString() : QStringLiteral("close did not end it with 0");
+    };
+    QImage at96;
+    QRegion shape96;
+    QString error = shown(0, &at96, &shape96);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QImage atDpi;
+    QRegion shapeAtDpi;
+    error = shown(xftDpi, &atDpi, &shapeAtDpi);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QCOMPARE(shapeAtDpi, shape96);
+    QCOMPARE(atDpi.size(), at96.size());
+    int differing = 0;
+    for (int y = 0; y < at96.height(); ++y)
+        for (int x = 0; x < at96.width(); ++x)
+            differing += at96.pixel(x, y) != atDpi.pixel(x, y) ? 1 : 0;
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ from 96 DPI").arg(differing)));
 }
 
 void runTwoMonitorRows(const SharedRowFacts &facts)

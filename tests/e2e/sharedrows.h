@@ -49,6 +49,11 @@ void runSharedRows(const SharedRowFacts &facts);
 // check runs at exit.
 void runWithoutSessionBus(const SharedRowFacts &facts);
 
+// The window, pixel for pixel and shape for shape, at the desktop DPI of the
+// int data column xftDpi is what it is at 96.
+void runDesktopDpiRow(const SharedRowFacts &facts);
+void addDesktopDpiRows();
+
 // Runs the two-monitor checks, with or without openbox as the bool data
 // column windowManager says (see addWindowManagerRows).
 void runTwoMonitorRows(const SharedRowFacts &facts);

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
     void worksWithoutSessionBus();
+    void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
+    void sameAtAnyDesktopDpi();
     void diagnosticsOnRequest_data();
     void diagnosticsOnRequest();
     void twoMonitors_data() { addWindowManagerRows(); }
@@ -381,6 +383,11 @@ void TestE2eGuideline::noDisplayExitsWithOne()
 void TestE2eGuideline::sharedBehavioursUnderEachManager()
 {
     runSharedRows(sharedFacts());
+}
+
+void TestE2eGuideline::sameAtAnyDesktopDpi()
+{
+    runDesktopDpiRow(sharedFacts());
 }
 
 void TestE2eGuideline::worksWithoutSessionBus()

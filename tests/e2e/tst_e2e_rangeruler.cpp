@@ -360,6 +360,8 @@ private Q_SLOTS:
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
     void worksWithoutSessionBus();
+    void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
+    void sameAtAnyDesktopDpi();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -911,6 +913,11 @@ void TestE2eRangeRuler::closeButtonExitsWithZero()
 void TestE2eRangeRuler::sharedBehavioursUnderEachManager()
 {
     runSharedRows(sharedFacts());
+}
+
+void TestE2eRangeRuler::sameAtAnyDesktopDpi()
+{
+    runDesktopDpiRow(sharedFacts());
 }
 
 void TestE2eRangeRuler::worksWithoutSessionBus()

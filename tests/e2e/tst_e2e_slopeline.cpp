@@ -200,6 +200,8 @@ private Q_SLOTS:
     void sharedBehavioursUnderEachManager_data() { addEachWindowManagerRows(); }
     void sharedBehavioursUnderEachManager();
     void worksWithoutSessionBus();
+    void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
+    void sameAtAnyDesktopDpi();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -474,6 +476,11 @@ void TestE2eSlopeLine::stayOnTopKeepsUpOutline()
 void TestE2eSlopeLine::sharedBehavioursUnderEachManager()
 {
     runSharedRows(sharedFacts());
+}
+
+void TestE2eSlopeLine::sameAtAnyDesktopDpi()
+{
+    runDesktopDpiRow(sharedFacts());
 }
 
 void TestE2eSlopeLine::worksWithoutSessionBus()

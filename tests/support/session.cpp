@@ -13,7 +13,7 @@ QString ToolSession::start(const SessionOptions &options)
     if (options.windowManager && !XServer::windowManagerAvailable(options.windowManager.name()))
         return QLatin1String(kSkipPrefix) + options.windowManager.name() + QStringLiteral(" is not installed");
     server = std::make_unique<XServer>(
-        XServerOptions{options.screen, options.windowManager, options.monitors, options.sessionBus});
+        XServerOptions{options.screen, options.windowManager, options.monitors, options.sessionBus, options.xftDpi});
     if (!server->start())
         return server->errorString();
     if (!options.beneath.isNull()) {

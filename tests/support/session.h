@@ -23,6 +23,7 @@ struct SessionOptions {
     // false: no session bus for the program, and none that D-Bus could
     // launch for it (see App::withoutBusLauncher).
     bool sessionBus = true;
+    int xftDpi = 0; // as XServerOptions::xftDpi
 };
 
 class ToolSession

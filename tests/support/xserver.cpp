@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
@@ -138,6 +139,13 @@ bool XServer::start()
     // Fake input must go on while another client (the window manager during a
     // move) grabs the server.
     XTestGrabControl(d, True);
+    if (m_options.xftDpi > 0) {
+        // The harness keeps its connection for the server's life, so the
+        // server does not reset and lose the resources.
+        const QByteArray resources = "Xft.dpi:\t" + QByteArray::number(m_options.xftDpi) + '\n';
+        XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(resources.constData()), int(resources.size()));
+    }
     m_connection->sync();
 
     if (!m_options.windowManager)

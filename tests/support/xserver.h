@@ -28,6 +28,9 @@ struct XServerOptions {
     // Whether the display gets a session bus of its own, as a desktop session
     // has one; without, it is a bare X session (or one reached over ssh -X).
     bool sessionBus = true;
+    // The DPI the desktop sets, as xrdb does: Xft.dpi in the root window's
+    // RESOURCE_MANAGER, where Qt reads it. 0: none set (96 for Qt).
+    int xftDpi = 0;
 };
 
 class NestedDesktop;
