@@ -38,11 +38,12 @@ for preset in ci asan; do
     echo "== clang-tidy =="
     # The project's own sources (not the generated moc files) in the ci
     # build's compile_commands.json; checks and their reasons in .clang-tidy.
-    # clang-tidy counts the warnings it suppressed in each file on a line of
-    # its own; only what it finds is shown.
+    # For each file it echoes the command and counts the warnings it
+    # suppressed there; only what it finds is shown.
     run-clang-tidy -p build/ci -quiet -j "$jobs" \
       "^$PWD/(overlayframe|guideline|rangeruler|slopeline|packaging|tests|bench)/" 2>&1 |
-      { grep -Ev '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' || true; }
+      sed -E 's/\x1b\[[0-9;]*m//g' |
+      { grep -Ev '^(clang-tidy(-[0-9]+)? .*-p=|[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$)' || true; }
   fi
 done
 

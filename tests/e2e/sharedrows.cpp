@@ -158,7 +158,7 @@ void runDesktopDpiRow(const SharedRowFacts &facts)
         ToolSession s(facts.program);
         SessionOptions options;
         options.xftDpi = dpi;
-        const QString error = s.start(options);
+        QString error = s.start(options);
         if (!error.isEmpty())
             return error;
         const QRect where(facts.firstPlace, facts.size);
