@@ -90,7 +90,7 @@ public:
             // until it answers they go ahead at once, after the change
             // alone. The question stays open, since mutter may only be stuck
             // for a while: at start and when the focus went to a Wayland
-            // window, answers came up to 2.6 s late. Once one comes,
+            // window, answers came up to 3 s late. Once one comes,
             // repaints wait again; without the wait, see-through clicks
             // soon stop passing.
             qCWarning(lcCompositor) << "mutter did not answer a shape change within" << kAnswerTimeout.count()
