@@ -5,7 +5,7 @@
 #   bench/run.sh [--no-build]
 #
 # Environment: BENCH_JOBS (build jobs, default 2), STARTUP_ROUNDS (default
-# 10), LATENCY_ROUNDS (default 15).
+# 10), LATENCY_ROUNDS (default 15), DRAGRATE_ROUNDS (default 3).
 #
 # A MISS is reported, not turned into a failure: timings on a shared machine
 # vary, and a person should look at them. The exit code is 0 unless the build
@@ -18,8 +18,13 @@ cd "$root"
 
 if [[ "${1:-}" != --no-build ]]; then
   cmake --preset release -DOVERLAY_BUILD_BENCH=ON
-  cmake --build --preset release --parallel "${BENCH_JOBS:-2}" \
-    --target bench_outline bench_startup bench_latency bench_shaperefresh
+  targets=(bench_outline bench_startup bench_latency bench_shaperefresh)
+  # The drag under mutter needs the compositor tests' harness, configured
+  # only where its libraries are (scripts/deps.sh test).
+  if ninja -C build/release -t targets all | grep -q '^bench_dragrate:'; then
+    targets+=(bench_dragrate)
+  fi
+  cmake --build --preset release --parallel "${BENCH_JOBS:-2}" --target "${targets[@]}"
 fi
 
 bin="$root/build/release/bench"
@@ -40,6 +45,9 @@ run() {
 run bench_outline
 run bench_shaperefresh
 run bench_latency "${LATENCY_ROUNDS:-15}"
+if [[ -x "$bin/bench_dragrate" ]]; then
+  run bench_dragrate "${DRAGRATE_ROUNDS:-3}"
+fi
 run bench_startup "${STARTUP_ROUNDS:-10}"
 
 echo

@@ -87,12 +87,18 @@ public:
         m_noAnswer.setInterval(kAnswerTimeout);
         connect(&m_noAnswer, &QTimer::timeout, this, [this] {
             // A mutter that does not answer must not slow every repaint:
-            // from now on they go ahead at once, after the change alone.
+            // until it answers they go ahead at once, after the change
+            // alone. The question stays open, since mutter may only be stuck
+            // for a while: at start and when the focus went to a Wayland
+            // window, answers came up to 3 s late. Once one comes,
+            // repaints wait again; without the wait, see-through clicks
+            // soon stop passing.
             qCWarning(lcCompositor) << "mutter did not answer a shape change within" << kAnswerTimeout.count()
-                                    << "ms; repaints no longer wait for it";
+                                    << "ms; repaints go ahead without waiting until it does";
             m_holdRepaints = false;
             m_askAgain = false;
-            answered();
+            m_answerLate = true;
+            release();
         });
         m_settle.setSingleShot(true);
         connect(&m_settle, &QTimer::timeout, this, [this] {
@@ -238,6 +244,16 @@ private:
     {
         if (!m_awaiting)
             return;
+        if (std::exchange(m_answerLate, false)) {
+            m_awaiting = false;
+            m_holdRepaints = true;
+            qCWarning(lcCompositor) << "mutter answered after" << m_asked.nsecsElapsed() / 1000
+                                    << "us; repaints wait for it again";
+            // A repaint that went ahead meanwhile may have left clicks
+            // taken by the whole window; one that waits puts the shape back.
+            m_window->update();
+            return;
+        }
         if (std::exchange(m_askAgain, false) && askWindowManager()) {
             m_noAnswer.start();
             return;
@@ -294,8 +310,9 @@ private:
     xcb_window_t m_echo = 0;
     QPointer<QObject> m_heldUpdate;
     bool m_exposeHeld = false;
-    bool m_awaiting = false; // an answer from mutter
-    bool m_askAgain = false; // the shape changed after the question
+    bool m_awaiting = false;   // an answer from mutter
+    bool m_askAgain = false;   // the shape changed after the question
+    bool m_answerLate = false; // the question timed out; repaints wait again once it is answered
     bool m_holdRepaints = true;
     bool m_changedThisTurn = false;
     bool m_passRepaints = false;

@@ -1,11 +1,13 @@
-// guideline on Xwayland inside a headless mutter, above a Wayland-native
-// window that fills the output, driven only through mutter's own input path.
-// mutter decides per commit of the window's surface whether the X shape
-// still limits where it takes clicks, so one window proves little: many
-// fresh windows are tried, each at show and after each kind of repaint.
+// guideline and rangeruler on Xwayland inside a headless mutter, above a
+// Wayland-native window that fills the output, driven only through mutter's
+// own input path. mutter decides per commit of the window's surface whether
+// the X shape still limits where it takes clicks, so one window proves
+// little: many fresh windows are tried, each at show and after each kind of
+// repaint.
 
 #include "guidelinepoints.h"
 #include "muttersession.h"
+#include "rangerulerlayout.h"
 
 #include <QProcess>
 #include <QTest>
@@ -31,6 +33,18 @@ constexpr QRgb kRed = 0xffff0000;
 constexpr int kRetryWaitMs = 200;
 // How long a window left alone after a tap must stay where it is.
 constexpr int kTapSettleMs = 500;
+
+constexpr int kRulerWindows = 8;
+// rangeruler's middle-line scroll-bar thumb at value 0, where the bar's wide
+// and narrow forms overlap, and a see-through pixel away from every line
+// wherever the middle one goes in a short drag.
+constexpr QPoint kRulerThumb{rangeruler::kLayout.scrollBar2NarrowLeft + rangeruler::kLayout.narrowWidth / 2, 24};
+constexpr QPoint kRulerSeeThrough{400, 140};
+constexpr int kThumbDrag = 6;
+// A repaint waits until mutter has handled a shape change, and from then
+// until its commit the clickable area is wrong; a click is made only once the
+// tool has not repainted for this long.
+constexpr int kQuietMs = 300;
 
 struct WindowResult {
     bool atShow = false;
@@ -60,6 +74,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void seeThroughAtShowAndAfterRepaints();
+    void seeThroughAfterFocusLossAndDrag();
 
 private:
     // Moves the pointer onto the tool's strip until Xwayland reports it
@@ -67,6 +82,10 @@ private:
     bool waitUntilPointerReaches(XWindow window, QPoint windowPos);
     std::optional<bool> seeThroughPasses(XWindow window);
     WindowResult runOneWindow();
+    // rangeruler: a click through it, which gives the window beneath the
+    // focus, then a drag of the middle-line thumb, then a click through it
+    // again. Empty when both clicks passed, otherwise what failed.
+    QString runOneRuler();
 
     std::unique_ptr<MutterSession> m_session;
 };
@@ -251,6 +270,86 @@ void TestMutterXwayland::seeThroughAtShowAndAfterRepaints()
                                  r.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.note)));
     }
     QVERIFY2(failures.isEmpty(), qPrintable(summary + QLatin1Char('\n') + failures.join(QLatin1Char('\n'))));
+}
+
+QString TestMutterXwayland::runOneRuler()
+{
+    QProcess tool;
+    QProcessEnvironment environment = m_session->programEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(RANGERULER_PATH), {});
+    const auto end = [&](const QString &outcome) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        return outcome;
+    };
+    if (!tool.waitForStarted(10000))
+        return QStringLiteral("did not start");
+    XWindow window = 0;
+    if (!waitForState([&] {
+            window = m_session->clientWindowsOfPid(tool.processId()).value(0);
+            return window && m_session->isBoundingShaped(window) && m_session->isManaged(window);
+        }))
+        return end(QStringLiteral("no managed shaped window"));
+    m_session->watchDamage(window);
+    const auto quiet = [&] {
+        return waitForState([&] {
+            m_session->clearDamage();
+            return holdsFor([&] { return !m_session->damaged(); }, kQuietMs);
+        });
+    };
+    m_session->setKeepAbove(window);
+    if (!waitForState([&] { return m_session->netWmState(window).contains(QLatin1String("_NET_WM_STATE_ABOVE")); }))
+        return end(QStringLiteral("mutter did not keep the window above"));
+    const QPoint origin = m_session->geometry(window).topLeft();
+    if (!quiet())
+        return end(QStringLiteral("the tool never stopped repainting"));
+    if (m_session->geometry(window).contains(kProbe) || m_session->boundingShape(window).contains(kRulerSeeThrough))
+        return end(QStringLiteral("no room for the see-through check"));
+
+    const std::optional<bool> first = m_session->clickReachesUnderlay(origin + kRulerSeeThrough, kProbe);
+    if (!first)
+        return end(QStringLiteral("the probe click did not reach the underlay"));
+
+    // The drag: it must move the middle line, so the tool repaints.
+    if (!waitUntilPointerReaches(window, kRulerThumb))
+        return end(QStringLiteral("mutter never routed the pointer to the window"));
+    const QRegion before = m_session->boundingShape(window);
+    m_session->pressButton();
+    for (int dy = 1; dy <= kThumbDrag; ++dy)
+        m_session->movePointer(origin + kRulerThumb + QPoint(0, dy));
+    m_session->releaseButton();
+    if (!waitForState([&] { return m_session->boundingShape(window) != before; }))
+        return end(QStringLiteral("the drag did not move the middle line"));
+    if (m_session->boundingShape(window).contains(kRulerSeeThrough))
+        return end(QStringLiteral("the middle line went onto the see-through check"));
+    if (!quiet())
+        return end(QStringLiteral("the tool never stopped repainting"));
+
+    const std::optional<bool> second = m_session->clickReachesUnderlay(origin + kRulerSeeThrough, kProbe);
+    if (!second)
+        return end(QStringLiteral("the probe click did not reach the underlay"));
+    if (*first && *second)
+        return end({});
+    return end(QStringLiteral("see-through click before the drag %1, after it %2").arg(yesNo(*first), yesNo(*second)));
+}
+
+// After a click through the tool the focus is on the window beneath, and
+// mutter can leave the tool's questions unanswered for seconds; the
+// repaints that follow must still keep the shape in force.
+void TestMutterXwayland::seeThroughAfterFocusLossAndDrag()
+{
+    QStringList failures;
+    for (int i = 0; i < kRulerWindows; ++i) {
+        const QString outcome = runOneRuler();
+        if (!outcome.isEmpty())
+            failures.append(QStringLiteral("window %1: %2").arg(i + 1).arg(outcome));
+    }
+    qInfo("rangeruler windows %d: both see-through clicks passed in %lld", kRulerWindows,
+          static_cast<long long>(kRulerWindows - failures.size()));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestMutterXwayland)
