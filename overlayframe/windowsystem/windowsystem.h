@@ -5,7 +5,8 @@
 // name (windowSystem()); this base class is the backend of platforms without
 // one of their own (Qt's offscreen platform, say) and does what Qt alone can
 // do. Backends: windowsystem_x11 (X11 and XWayland), mutterxwayland (on top
-// of it, under GNOME's mutter), windowsystem_wayland (native Wayland).
+// of it, under GNOME's mutter), windowsystem_wayland (native Wayland),
+// kwinwayland (on top of it, under KDE's KWin).
 
 #include "geometry.h"
 #include "pointermove.h"
@@ -71,7 +72,10 @@ public:
     // Whether a window manager runs that will activate a window shown.
     virtual bool windowManagerRunning() const { return true; }
 
-    void moveTop(QWidget *window, int top);
+    virtual void moveTop(QWidget *window, int top);
+    // Moves the window up (negative) or down by `dy` pixels from where the
+    // window system has it.
+    virtual void nudge(QWidget *window, int dy);
     void setHeight(QWidget *window, int height);
 
     // Pushes pending requests to the window system.
