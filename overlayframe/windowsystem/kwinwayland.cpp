@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,9 +33,11 @@ const QString kScripting = QStringLiteral("/Scripting");
 const QString kScriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
 const QString kScriptInterface = QStringLiteral("org.kde.kwin.Script");
 constexpr int kProbeTimeoutMs = 2000;
-// A script for a window just shown may have to wait for KWin to map it; it
-// stays loaded until the window is active, at most this long.
-constexpr int kNewWindowWaitMs = 2000;
+// How long a step may take, a script for a window just shown waiting for KWin
+// to map it included, before the program unloads it itself.
+constexpr int kStepTimeoutMs = 3000;
+// How often to ask whether a step's script has finished.
+constexpr int kPollMs = 2;
 
 QDBusMessage scriptingCall(const QString &method, const QVariantList &arguments)
 {
@@ -102,16 +105,19 @@ KWinScriptApi kwinScriptApiFor(const QString &supportInformation)
     if (api.majorVersion >= 6) {
         api.windowList = QStringLiteral("windowList");
         api.windowAdded = QStringLiteral("windowAdded");
-        api.scriptPath = QStringLiteral("/Scripting/Script%1");
     } else {
         api.windowList = QStringLiteral("clientList");
         api.windowAdded = QStringLiteral("clientAdded");
-        api.scriptPath = QStringLiteral("/%1");
     }
     return api;
 }
 
-QByteArray kwinScript(const KWinScriptApi &api, qint64 pid, const KWinStep &step)
+QString kwinScriptName(qint64 pid, int serial)
+{
+    return QStringLiteral("overlayframe_%1_%2").arg(pid).arg(serial);
+}
+
+QByteArray kwinScript(const KWinScriptApi &api, qint64 pid, int serial, const KWinStep &step)
 {
     QString act;
     const QString keepSize = QStringLiteral("width: g.width, height: g.height");
@@ -137,19 +143,29 @@ QByteArray kwinScript(const KWinScriptApi &api, qint64 pid, const KWinStep &step
                   .arg(keepSize);
         break;
     }
+    // The script unloads itself once it has acted: KWin gives no other sign
+    // that a script has run (the D-Bus object of a loaded script is named by
+    // a number KWin may hand to two scripts at once).
     QString text
         = QStringLiteral("(function () {\n"
                          "    function ours(w) { return w.pid === %1 && w.normalWindow; }\n"
                          "    function act(w) { %2 }\n"
+                         "    function done() {\n"
+                         "        callDBus('org.kde.KWin', '/Scripting', 'org.kde.kwin.Scripting', "
+                         "'unloadScript', '%4');\n"
+                         "    }\n"
                          "    var found = false;\n"
                          "    workspace.%3().forEach(function (w) { if (ours(w)) { act(w); found = true; } });\n")
               .arg(pid)
-              .arg(act, api.windowList);
+              .arg(act, api.windowList, kwinScriptName(pid, serial));
     if (step.mayBeNew)
-        text += QStringLiteral("    if (!found)\n"
-                               "        workspace.%1.connect(function (w) { if (ours(w)) act(w); });\n")
+        text += QStringLiteral("    if (!found) {\n"
+                               "        workspace.%1.connect(function (w) { if (ours(w)) { act(w); done(); } });\n"
+                               "        return;\n"
+                               "    }\n")
                     .arg(api.windowAdded);
-    text += QStringLiteral("})();\n");
+    text += QStringLiteral("    done();\n"
+                           "})();\n");
     return text.toUtf8();
 }
 
@@ -173,56 +189,52 @@ public:
     // Runs a step and waits for it, for the probe at start-up.
     bool runNow(const KWinStep &step)
     {
-        const QString name = newName();
-        const QString path = writeFreshFile(m_dir, kwinScript(m_api, QCoreApplication::applicationPid(), step));
+        const int serial = ++m_count;
+        const QString name = kwinScriptName(QCoreApplication::applicationPid(), serial);
+        const QString path = writeFreshFile(m_dir, kwinScript(m_api, QCoreApplication::applicationPid(), serial, step));
         if (path.isEmpty())
             return failed(QStringLiteral("cannot write a script in %1").arg(m_dir));
-        const QDBusMessage loaded
-            = m_bus.call(scriptingCall(QStringLiteral("loadScript"), {path, name}), QDBus::Block, kProbeTimeoutMs);
+        const auto call = [&](const QString &method, const QVariantList &args) {
+            return m_bus.call(scriptingCall(method, args), QDBus::Block, kProbeTimeoutMs);
+        };
+        const QDBusMessage loaded = call(QStringLiteral("loadScript"), {path, name});
         bool ok = loaded.type() == QDBusMessage::ReplyMessage && !loaded.arguments().isEmpty()
             && loaded.arguments().constFirst().toInt() >= 0;
-        if (ok) {
-            const QDBusMessage ran
-                = m_bus.call(runCall(loaded.arguments().constFirst().toInt()), QDBus::Block, kProbeTimeoutMs);
-            ok = ran.type() == QDBusMessage::ReplyMessage;
-            if (!ok)
-                failed(QStringLiteral("running a script: %1").arg(ran.errorMessage()));
-        } else {
-            failed(QStringLiteral("loadScript: %1").arg(loaded.errorMessage()));
+        if (!ok) {
+            QFile::remove(path);
+            return failed(QStringLiteral("loadScript: %1").arg(loaded.errorMessage()));
+        }
+        ok = call(QStringLiteral("start"), {}).type() == QDBusMessage::ReplyMessage;
+        QElapsedTimer waited;
+        waited.start();
+        while (ok) {
+            const QDBusMessage still = call(QStringLiteral("isScriptLoaded"), {name});
+            if (still.type() != QDBusMessage::ReplyMessage || still.arguments().isEmpty())
+                ok = false;
+            else if (!still.arguments().constFirst().toBool())
+                break;
+            else if (waited.elapsed() > kProbeTimeoutMs)
+                ok = false;
+            else
+                QThread::msleep(2);
         }
         QFile::remove(path);
-        const QDBusMessage unloaded
-            = m_bus.call(scriptingCall(QStringLiteral("unloadScript"), {name}), QDBus::Block, kProbeTimeoutMs);
-        return ok && unloaded.type() == QDBusMessage::ReplyMessage;
+        if (!ok) {
+            call(QStringLiteral("unloadScript"), {name});
+            return failed(QStringLiteral("the probe script did not run"));
+        }
+        return true;
     }
 
-    // Queues a step. With `untilActive`, the script stays loaded until that
-    // window is active (or a while has passed): it may be waiting for KWin
-    // to map it.
-    void queue(const KWinStep &step, QWidget *untilActive = nullptr)
+    // Queues a step.
+    void queue(const KWinStep &step)
     {
-        m_queue.push_back({step, untilActive});
+        m_queue.push_back(step);
         if (!m_busy)
             next();
     }
 
 private:
-    struct Pending {
-        KWinStep step;
-        QPointer<QWidget> untilActive;
-    };
-
-    QString newName()
-    {
-        return QStringLiteral("overlayframe-%1-%2").arg(QCoreApplication::applicationPid()).arg(++m_count);
-    }
-
-    QDBusMessage runCall(int id) const
-    {
-        return QDBusMessage::createMethodCall(kService, m_api.scriptPath.arg(id), kScriptInterface,
-                                              QStringLiteral("run"));
-    }
-
     bool failed(const QString &why)
     {
         qCWarning(lcWindowSystem).noquote() << "KWin script step failed:" << why;
@@ -240,6 +252,8 @@ private:
                 });
     }
 
+    // A step: write the script, load it, start it, and wait until it has
+    // unloaded itself; then the next. Nothing here waits on the GUI thread.
     void next()
     {
         if (m_queue.empty()) {
@@ -247,45 +261,66 @@ private:
             return;
         }
         m_busy = true;
-        const Pending p = m_queue.front();
+        const KWinStep step = m_queue.front();
         m_queue.pop_front();
-        const QString name = newName();
-        const QString path = writeFreshFile(m_dir, kwinScript(m_api, QCoreApplication::applicationPid(), p.step));
+        const int serial = ++m_count;
+        const QString name = kwinScriptName(QCoreApplication::applicationPid(), serial);
+        const QString path = writeFreshFile(m_dir, kwinScript(m_api, QCoreApplication::applicationPid(), serial, step));
         if (path.isEmpty()) {
             failed(QStringLiteral("cannot write a script in %1").arg(m_dir));
             next();
             return;
         }
-        QElapsedTimer took;
-        took.start();
-        m_loaded.insert(name);
-        whenAnswered(scriptingCall(QStringLiteral("loadScript"), {path, name}),
-                     [this, p, name, path, took](const QDBusMessage &loaded) {
-                         const int id = loaded.type() == QDBusMessage::ReplyMessage && !loaded.arguments().isEmpty()
-                             ? loaded.arguments().constFirst().toInt()
-                             : -1;
-                         if (id < 0) {
-                             failed(QStringLiteral("loadScript: %1").arg(loaded.errorMessage()));
-                             QFile::remove(path);
-                             unload(name);
-                             next();
-                             return;
-                         }
-                         // KWin reads the file when it runs the script, and
-                         // answers once the script has run.
-                         whenAnswered(runCall(id), [this, p, name, path, took](const QDBusMessage &ran) {
-                             QFile::remove(path);
-                             if (ran.type() != QDBusMessage::ReplyMessage)
-                                 failed(QStringLiteral("running %1: %2").arg(name, ran.errorMessage()));
-                             qCDebug(lcWindowSystem).noquote()
-                                 << "KWin ran" << name << "kind" << int(p.step.kind) << "in" << took.elapsed() << "ms";
-                             if (p.untilActive && !p.untilActive->isActiveWindow())
-                                 unloadWhenActive(p.untilActive, name);
-                             else
-                                 unload(name);
-                             next();
-                         });
-                     });
+        m_current = {name, path, int(step.kind)};
+        m_took.start();
+        whenAnswered(scriptingCall(QStringLiteral("loadScript"), {path, name}), [this](const QDBusMessage &loaded) {
+            const int id = loaded.type() == QDBusMessage::ReplyMessage && !loaded.arguments().isEmpty()
+                ? loaded.arguments().constFirst().toInt()
+                : -1;
+            if (id < 0) {
+                finish(QStringLiteral("loadScript: %1").arg(loaded.errorMessage()));
+                return;
+            }
+            m_loaded.insert(m_current.name);
+            // Starts every loaded script not yet running: ours among them.
+            whenAnswered(scriptingCall(QStringLiteral("start"), {}), [this](const QDBusMessage &started) {
+                if (started.type() != QDBusMessage::ReplyMessage)
+                    finish(QStringLiteral("start: %1").arg(started.errorMessage()));
+                else
+                    waitUntilUnloaded();
+            });
+        });
+    }
+
+    void waitUntilUnloaded()
+    {
+        whenAnswered(scriptingCall(QStringLiteral("isScriptLoaded"), {m_current.name}), [this](const QDBusMessage &r) {
+            if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty()) {
+                finish(QStringLiteral("isScriptLoaded: %1").arg(r.errorMessage()));
+            } else if (!r.arguments().constFirst().toBool()) {
+                m_loaded.remove(m_current.name);
+                finish({});
+            } else if (m_took.elapsed() > kStepTimeoutMs) {
+                // A window that never showed, say: the script waits no more.
+                finish(QStringLiteral("%1 did not finish").arg(m_current.name));
+            } else {
+                QTimer::singleShot(kPollMs, this, &Runner::waitUntilUnloaded);
+            }
+        });
+    }
+
+    void finish(const QString &failure)
+    {
+        QFile::remove(m_current.path);
+        if (!failure.isEmpty()) {
+            failed(failure);
+            if (m_loaded.contains(m_current.name))
+                unload(m_current.name);
+        }
+        qCDebug(lcWindowSystem).noquote()
+            << "KWin step" << m_current.name << "kind" << m_current.kind
+            << (failure.isEmpty() ? "done in" : "given up after") << m_took.elapsed() << "ms";
+        next();
     }
 
     void unload(const QString &name)
@@ -294,32 +329,28 @@ private:
                      [this, name](const QDBusMessage &) { m_loaded.remove(name); });
     }
 
-    void unloadWhenActive(QWidget *window, const QString &name)
-    {
-        auto *poll = new QTimer(this);
-        QElapsedTimer waited;
-        waited.start();
-        connect(poll, &QTimer::timeout, this, [this, poll, waited, window = QPointer<QWidget>(window), name] {
-            if (window && !window->isActiveWindow() && waited.elapsed() < kNewWindowWaitMs)
-                return;
-            poll->deleteLater();
-            unload(name);
-        });
-        poll->start(20);
-    }
-
     void unloadAllNow()
     {
         for (const QString &name : std::as_const(m_loaded))
             m_bus.call(scriptingCall(QStringLiteral("unloadScript"), {name}), QDBus::Block, kProbeTimeoutMs);
         m_loaded.clear();
+        if (!m_current.path.isEmpty())
+            QFile::remove(m_current.path);
     }
+
+    struct Current {
+        QString name;
+        QString path;
+        int kind = 0;
+    };
 
     QDBusConnection m_bus;
     KWinScriptApi m_api;
     QString m_dir;
-    std::deque<Pending> m_queue;
+    std::deque<KWinStep> m_queue;
     QSet<QString> m_loaded;
+    Current m_current;
+    QElapsedTimer m_took;
     bool m_busy = false;
     int m_count = 0;
 };
@@ -360,9 +391,8 @@ std::unique_ptr<WindowSystem> KWinWaylandWindowSystem::makeIfKWin()
         return nullptr;
     }
     qCDebug(lcWindowSystem).noquote() << "KWin" << api.majorVersion << "scripting answers; windows from workspace."
-                                      << api.windowList << "(), scripts at"
-                                      << api.scriptPath.arg(QStringLiteral("<id>")) << "- probed in" << took.elapsed()
-                                      << "ms";
+                                      << api.windowList << "(), added:" << api.windowAdded << "- probed in"
+                                      << took.elapsed() << "ms";
     return std::unique_ptr<WindowSystem>(new KWinWaylandWindowSystem(std::move(runner)));
 }
 
@@ -430,13 +460,13 @@ void KWinWaylandWindowSystem::placeAsShown(QWidget *window)
     place.y = window->y();
     place.mayBeNew = true;
     qCDebug(lcWindowSystem) << "asking KWin to place the window at" << window->pos();
-    m_runner->queue(place, window);
+    m_runner->queue(place);
     if (m_keepAbove) {
         KWinStep above;
         above.kind = KWinStep::Kind::KeepAbove;
         above.on = true;
         above.mayBeNew = true;
-        m_runner->queue(above, window);
+        m_runner->queue(above);
     }
 }
 

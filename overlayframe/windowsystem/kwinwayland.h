@@ -26,7 +26,6 @@ struct KWinScriptApi {
     int majorVersion = 0;
     QString windowList;  // "clientList" (5.27) or "windowList" (6)
     QString windowAdded; // "clientAdded" (5.27) or "windowAdded" (6)
-    QString scriptPath;  // the D-Bus object of a loaded script, with %1 for its id
 };
 
 // The API for a KWin version as its support information states it ("KWin
@@ -45,9 +44,12 @@ struct KWinStep {
     bool mayBeNew = false;
 };
 
-// The script text for a step on the windows of process `pid`. Only numbers
-// go into it.
-QByteArray kwinScript(const KWinScriptApi &api, qint64 pid, const KWinStep &step);
+// The name a script of process `pid` is loaded under, `serial` counting the
+// process's scripts.
+QString kwinScriptName(qint64 pid, int serial);
+// The script text for a step on the windows of process `pid`: it acts, then
+// unloads itself. Only numbers go into it.
+QByteArray kwinScript(const KWinScriptApi &api, qint64 pid, int serial, const KWinStep &step);
 
 class KWinWaylandWindowSystem final : public WaylandWindowSystem
 {

@@ -408,6 +408,14 @@ std::optional<KWinSession::WindowState> KWinSession::windowOf(qint64 pid)
     return state;
 }
 
+bool KWinSession::scriptLoaded(const QString &name)
+{
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"), *m_dbus);
+    const QDBusReply<bool> loaded = scripting.call(QStringLiteral("isScriptLoaded"), name);
+    return !loaded.isValid() || loaded.value();
+}
+
 int KWinSession::loadedScripts()
 {
     // KWin 5.27 publishes a loaded script at /<id>, Plasma 6 at

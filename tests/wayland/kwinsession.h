@@ -85,8 +85,11 @@ public:
         bool keepAbove = false;
     };
     std::optional<WindowState> windowOf(qint64 pid);
-    // How many scripts KWin holds loaded, anyone's: each has a D-Bus object.
+    // How many scripts KWin holds loaded, anyone's: each has a D-Bus object
+    // (scripts given the same number share one).
     int loadedScripts();
+    // Whether a script of that name is loaded.
+    bool scriptLoaded(const QString &name);
 
 private:
     bool fail(const QString &why);

@@ -13,7 +13,6 @@
 #include "rangerulerlayout.h"
 #include "slopelinelayout.h"
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -223,8 +222,6 @@ QString TestWaylandKWin::failure(const QString &what)
         text += QStringLiteral("\ntool stderr: ") + m_tool->errorOutput();
     if (m_session && !m_session->errorString().isEmpty())
         text += QStringLiteral("\nsession: ") + m_session->errorString();
-    // QtTest cuts long failure messages; the whole text goes to stderr.
-    std::fprintf(stderr, "%s\n", qPrintable(text));
     return text;
 }
 
