@@ -20,6 +20,8 @@ if [[ "${1:-}" != --no-build ]]; then
   cmake --preset release -DOVERLAY_BUILD_BENCH=ON
   cmake --build --preset release --parallel "${BENCH_JOBS:-2}" \
     --target bench_outline bench_startup bench_latency bench_shaperefresh
+  # Only where the KWin test harness builds (scripts/deps.sh test).
+  cmake --build --preset release --parallel "${BENCH_JOBS:-2}" --target bench_kwin_nudge 2>/dev/null || true
 fi
 
 bin="$root/build/release/bench"
@@ -40,6 +42,9 @@ run() {
 run bench_outline
 run bench_shaperefresh
 run bench_latency "${LATENCY_ROUNDS:-15}"
+if [[ -x "$bin/bench_kwin_nudge" ]]; then
+  run bench_kwin_nudge "${KWIN_NUDGE_ROUNDS:-20}"
+fi
 run bench_startup "${STARTUP_ROUNDS:-10}"
 
 echo

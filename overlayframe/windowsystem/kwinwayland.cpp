@@ -501,12 +501,16 @@ void KWinWaylandWindowSystem::moveTop(QWidget *window, int top)
 void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
 {
     // Relative to where KWin has the window, which Qt may not know.
+    QElapsedTimer took;
+    took.start();
     window->move(window->x(), window->y() + dy);
     KWinStep step;
     step.kind = KWinStep::Kind::MoveBy;
     step.y = dy;
     m_runner->queue(step);
-    qCDebug(lcWindowSystem) << "asking KWin to move the window by" << dy;
+    // What the GUI thread spends on it: KWin is asked without waiting.
+    qCDebug(lcWindowSystem).nospace() << "asking KWin to move the window by " << dy << "; nudge queued in "
+                                      << took.nsecsElapsed() / 1000 << " us";
 }
 
 void KWinWaylandWindowSystem::showAgain(QWidget *window)
