@@ -192,6 +192,7 @@ private Q_SLOTS:
     void everyToolPassesSeeThroughClicks();
     void userStepsOnEveryTool_data();
     void userStepsOnEveryTool();
+    void tooltipsAfterStripDrag();
 
 private:
     // Starts a tool (guideline unless told) as the session starts programs
@@ -606,6 +607,55 @@ void TestWaylandKWin::userStepsOnEveryTool()
                 + QStringLiteral("%1 scripts left loaded in KWin (pid %2)").arg(m_session->loadedScripts()).arg(pid))));
         m_tool.reset();
     }
+}
+
+// A tooltip comes up on a value box when the pointer rests there, after a
+// strip drag (which KWin runs, keeping the release) as before one.
+void TestWaylandKWin::tooltipsAfterStripDrag()
+{
+    using rangeruler::kLayout;
+    const ToolPoints t = toolPoints(QStringLiteral("rangeruler"));
+    const QPoint box = centre(rangeruler::onValuePanel(kLayout.currencyEdit2));
+    const QPoint valuePanelFace = toQRect(kLayout.panel7).bottomRight() + QPoint(-1, -1);
+    const QPoint stripSurface{kLayout.panel1.x + kLayout.panel1.w + 1, kLayout.panel7.y + kLayout.panel7.h / 2};
+    QVERIFY2(startTool({}, t.program, t.onLine), qPrintable(failure(QStringLiteral("rangeruler did not show"))));
+    const qint64 pid = m_tool->pid();
+    // The tool's windows besides its main one, as KWin lists them: a
+    // tooltip while one shows.
+    const auto otherWindows = [&] {
+        const auto answers
+            = m_session->query(QStringLiteral("workspace.clientList().forEach(function (w) {"
+                                              "  if (w.pid === %1 && !w.normalWindow) out(w.frameGeometry.y);"
+                                              "});")
+                                   .arg(pid));
+        return answers ? answers->size() : -1;
+    };
+    const auto tooltipOnRest = [&](const QString &when) {
+        m_session->movePointer(m_origin + valuePanelFace);
+        QVERIFY2(waitForState([&] { return otherWindows() == 0; }),
+                 qPrintable(failure(when + QStringLiteral(": a tooltip stays up off the boxes"))));
+        m_session->movePointer(m_origin + box);
+        m_session->movePointer(m_origin + box + QPoint(1, 0));
+        QVERIFY2(waitForState([&] { return otherWindows() == 1; }),
+                 qPrintable(failure(when + QStringLiteral(": no tooltip on the value box"))));
+    };
+    tooltipOnRest(QStringLiteral("before a drag"));
+
+    const QPoint travel(-40, 30);
+    const QPoint grab = m_origin + stripSurface;
+    const QLatin1String moveStarted(kMoveStarted);
+    const qsizetype movesBefore = m_session->log().count(moveStarted);
+    m_session->movePointer(grab);
+    m_session->pressButton();
+    QVERIFY2(waitForState([&] { return m_session->log().count(moveStarted) > movesBefore; }),
+             qPrintable(failure(QStringLiteral("KWin started no move"))));
+    for (int step = 1; step <= 12; ++step)
+        m_session->movePointer(grab + travel * step / 12);
+    m_session->releaseButton();
+    QVERIFY2(waitForState([&] { return windowPosition() == m_origin + travel; }),
+             qPrintable(failure(QStringLiteral("the drag did not move the window"))));
+    m_origin += travel;
+    tooltipOnRest(QStringLiteral("after a drag"));
 }
 
 QTEST_GUILESS_MAIN(TestWaylandKWin)
