@@ -128,6 +128,17 @@ std::vector<double> guiTimesUs(e2e::SessionProgram &tool)
     return times;
 }
 
+// The tool's own time per KWin step, from asking to its script having
+// unloaded itself, for the moves by one pixel.
+std::vector<double> stepTimesMs(e2e::SessionProgram &tool)
+{
+    static const QRegularExpression line(QStringLiteral("KWin step \\S+ kind 3 done in (\\d+) ms"));
+    std::vector<double> times;
+    for (auto it = line.globalMatch(tool.errorOutput()); it.hasNext();)
+        times.push_back(it.next().captured(1).toDouble());
+    return times;
+}
+
 void report(const char *label, const std::vector<double> &ms, int timeouts)
 {
     std::printf("  %-34s median %7.2f ms  p90 %7.2f ms  (%zu samples, %d timeouts)\n", label, bench::median(ms),
@@ -211,6 +222,10 @@ int main(int argc, char *argv[])
     report("X11 (Xvfb, no window manager)", x11Ms, x11Timeouts);
     const double ratio = bench::median(kwinMs) / bench::median(x11Ms);
     std::printf("  ratio of medians KWin / X11: %.1f (KWin's clock in whole milliseconds)\n", ratio);
+    const std::vector<double> steps = stepTimesMs(*kwin.tool);
+    if (!steps.empty())
+        std::printf("  KWin step in the tool (load to unloaded): median %.0f ms (%zu steps)\n", bench::median(steps),
+                    steps.size());
     const std::vector<double> gui = guiTimesUs(*kwin.tool);
     if (!gui.empty())
         std::printf("  GUI thread per KWin nudge: median %.0f us, max %.0f us (%zu nudges)\n", bench::median(gui),
