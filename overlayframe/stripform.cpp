@@ -7,6 +7,7 @@
 #include "windowsystem.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <vector>
 
@@ -79,6 +80,17 @@ void StripForm::makeStrip(QWidget *panel, const StripLayout &layout)
     connect(Panel2, &Panel::clicked, this, &StripForm::Panel2Click);
     connect(Panel3, &Panel::clicked, this, &StripForm::Panel3Click);
 
+    leaveToDesktopWhatWindowSystemCannot();
+    // A desktop that stops doing it later (KWin refusing our scripts) gets
+    // the buttons back.
+    ws::windowSystem().whenAbilitiesChange([self = QPointer<StripForm>(this)] {
+        if (self)
+            self->leaveToDesktopWhatWindowSystemCannot();
+    });
+}
+
+void StripForm::leaveToDesktopWhatWindowSystemCannot()
+{
     const ws::WindowAbilities can = ws::windowSystem().abilities();
     // Where only the pointer cannot be moved, a nudge still moves the window
     // and leaves the pointer where it is: one pixel keeps it on the button.

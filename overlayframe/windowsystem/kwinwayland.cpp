@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,6 +186,8 @@ public:
     ~Runner() override { unloadAllNow(); }
 
     const KWinScriptApi &api() const { return m_api; }
+    // Called when KWin no longer loads or starts our scripts.
+    std::function<void()> onRefused;
 
     // Runs a step and waits for it, for the probe at start-up.
     bool runNow(const KWinStep &step)
@@ -278,18 +281,26 @@ private:
                 ? loaded.arguments().constFirst().toInt()
                 : -1;
             if (id < 0) {
+                refused();
                 finish(QStringLiteral("loadScript: %1").arg(loaded.errorMessage()));
                 return;
             }
             m_loaded.insert(m_current.name);
             // Starts every loaded script not yet running: ours among them.
             whenAnswered(scriptingCall(QStringLiteral("start"), {}), [this](const QDBusMessage &started) {
-                if (started.type() != QDBusMessage::ReplyMessage)
+                if (started.type() != QDBusMessage::ReplyMessage) {
+                    refused();
                     finish(QStringLiteral("start: %1").arg(started.errorMessage()));
-                else
+                } else
                     waitUntilUnloaded();
             });
         });
+    }
+
+    void refused()
+    {
+        if (onRefused)
+            onRefused();
     }
 
     void waitUntilUnloaded()
@@ -398,7 +409,15 @@ std::unique_ptr<WindowSystem> KWinWaylandWindowSystem::makeIfKWin()
 
 KWinWaylandWindowSystem::KWinWaylandWindowSystem(std::unique_ptr<Runner> runner)
     : m_runner(std::move(runner))
-{ }
+{
+    m_runner->onRefused = [this] {
+        if (m_refused)
+            return;
+        m_refused = true;
+        qCWarning(lcWindowSystem) << "KWin refuses our scripts: stacking and placing are left to the desktop";
+        abilitiesChanged();
+    };
+}
 
 KWinWaylandWindowSystem::~KWinWaylandWindowSystem() = default;
 
@@ -409,6 +428,8 @@ QString KWinWaylandWindowSystem::name() const
 
 WindowAbilities KWinWaylandWindowSystem::abilities() const
 {
+    if (m_refused)
+        return WaylandWindowSystem::abilities();
     // KWin places and stacks the window for us; the pointer stays the user's.
     return {true, true, false};
 }

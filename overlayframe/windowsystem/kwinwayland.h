@@ -74,6 +74,8 @@ private:
 
     std::unique_ptr<Runner> m_runner;
     bool m_keepAbove = false;
+    // KWin stopped taking our scripts: the buttons go back to the desktop.
+    bool m_refused = false;
 };
 
 } // namespace overlay::ws

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class QMouseEvent;
@@ -43,6 +44,9 @@ public:
     virtual QString name() const;
 
     virtual WindowAbilities abilities() const { return {}; }
+    // Runs `changed` each time abilities() changes after start-up (a desktop
+    // that stops doing what it did); the caller follows it.
+    void whenAbilitiesChange(std::function<void()> changed) { m_abilitiesChanged.push_back(std::move(changed)); }
 
     // Window set-up that must happen before the native window exists.
     virtual void prepareWindow(QWidget *window);
@@ -87,9 +91,18 @@ public:
     virtual void whenDestroyedFromOutside(QWidget *window, std::function<void()> onDestroyed);
 
 protected:
+    void abilitiesChanged()
+    {
+        for (const auto &changed : m_abilitiesChanged)
+            changed();
+    }
+
     // Called by setWindowRegion with the mask just set on the window: what
     // the backend adds to Qt's own shape (an X input shape, say).
     virtual void applyShape(QWidget *window, const QRegion &mask);
+
+private:
+    std::vector<std::function<void()>> m_abilitiesChanged;
 };
 
 // The backend for Qt's platform, made on first use; the application must
