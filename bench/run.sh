@@ -19,11 +19,13 @@ cd "$root"
 if [[ "${1:-}" != --no-build ]]; then
   cmake --preset release -DOVERLAY_BUILD_BENCH=ON
   targets=(bench_outline bench_startup bench_latency bench_shaperefresh)
-  # The drag under mutter needs the compositor tests' harness, configured
-  # only where its libraries are (scripts/deps.sh test).
-  if ninja -C build/release -t targets all | grep -q '^bench_dragrate:'; then
-    targets+=(bench_dragrate)
-  fi
+  # The drag under mutter and the nudge under KWin need the compositor tests'
+  # harnesses, configured only where their libraries are (scripts/deps.sh test).
+  for optional in bench_dragrate bench_kwin_nudge; do
+    if ninja -C build/release -t targets all | grep -q "^$optional:"; then
+      targets+=("$optional")
+    fi
+  done
   cmake --build --preset release --parallel "${BENCH_JOBS:-2}" --target "${targets[@]}"
 fi
 
@@ -47,6 +49,9 @@ run bench_shaperefresh
 run bench_latency "${LATENCY_ROUNDS:-15}"
 if [[ -x "$bin/bench_dragrate" ]]; then
   run bench_dragrate "${DRAGRATE_ROUNDS:-3}"
+fi
+if [[ -x "$bin/bench_kwin_nudge" ]]; then
+  run bench_kwin_nudge "${KWIN_NUDGE_ROUNDS:-20}"
 fi
 run bench_startup "${STARTUP_ROUNDS:-10}"
 

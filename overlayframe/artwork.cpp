@@ -20,6 +20,7 @@ constexpr QRgb kBlue = colour::blue;
 constexpr QRgb kLightBlue = colour::lightBlue;
 constexpr QRgb kRed = colour::red;
 constexpr QRgb kSilver = colour::silver;
+constexpr QRgb kGrey = colour::grey;
 
 constexpr int kStripePeriod = 20;
 constexpr int kStripeRun = 10;
@@ -60,18 +61,6 @@ constexpr CellMap kClose{3, kCloseRows};
 // The down arrow is the up arrow turned over: its row r is the up arrow's row 14 - r.
 constexpr int kMirrorRow = 14;
 
-// The stay-on-top button's disabled cell adds this yellow spark at its top right.
-constexpr std::array<QPoint, 8> kSpark{{
-    {13, 1},
-    {10, 2},
-    {12, 2},
-    {13, 2},
-    {10, 3},
-    {11, 3},
-    {12, 3},
-    {11, 4},
-}};
-
 // Every coloured pixel of every glyph lies in these columns and rows of its
 // cell; the placement on a button face relies on it.
 constexpr int kInkLeft = 1;
@@ -110,9 +99,6 @@ static_assert(mapIsWellFormed(kStayOnTop));
 static_assert(mapIsWellFormed(kClose));
 static_assert(kMirrorRow - (kUpArrow.firstRow + int(std::size(kUpArrowRows)) - 1) >= kInkTop
               && kMirrorRow - kUpArrow.firstRow <= kInkBottom);
-static_assert(std::all_of(kSpark.begin(), kSpark.end(), [](const QPoint &p) {
-    return p.x() >= kInkLeft && p.x() <= kInkRight && p.y() >= kInkTop && p.y() <= kInkBottom;
-}));
 
 QRgb colourOf(char letter)
 {
@@ -243,15 +229,16 @@ QImage glyphPicture(Glyph glyph)
         break;
     case Glyph::StayOnTop:
         paintMap(img, 0, kStayOnTop);
-        paintMap(img, kGlyphCell, kStayOnTop);
-        for (const QPoint &p : kSpark)
-            img.setPixel(kGlyphCell + p.x(), p.y(), kYellow);
         break;
     case Glyph::Close:
         paintMap(img, 0, kClose);
         break;
     }
-    // the other disabled cells stay silver: a disabled button shows an empty face
+    // A disabled button shows its glyph all in grey, as disabled text is:
+    // still there, so the user sees what the button is for, and plainly off.
+    for (int y = 0; y < kGlyphCell; ++y)
+        for (int x = 0; x < kGlyphCell; ++x)
+            img.setPixel(kGlyphCell + x, y, img.pixel(x, y) == kSilver ? kSilver : kGrey);
     return img;
 }
 

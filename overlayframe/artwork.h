@@ -40,7 +40,8 @@ enum class Glyph { Up, Down, StayOnTop, Close };
 
 inline constexpr int kGlyphCell = 16;
 
-// 32 x 16 picture: the normal cell in columns 0..15, the disabled cell in 16..31.
+// 32 x 16 picture: the normal cell in columns 0..15, the disabled cell in 16..31
+// (the same glyph, every coloured pixel grey).
 // The transparent colour is the picture's bottom-left pixel (silver).
 QImage glyphPicture(Glyph glyph);
 

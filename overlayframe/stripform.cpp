@@ -7,6 +7,7 @@
 #include "windowsystem.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <vector>
 
@@ -79,8 +80,21 @@ void StripForm::makeStrip(QWidget *panel, const StripLayout &layout)
     connect(Panel2, &Panel::clicked, this, &StripForm::Panel2Click);
     connect(Panel3, &Panel::clicked, this, &StripForm::Panel3Click);
 
+    leaveToDesktopWhatWindowSystemCannot();
+    // A desktop that stops doing it later (KWin refusing our scripts) gets
+    // the buttons back.
+    ws::windowSystem().whenAbilitiesChange([self = QPointer<StripForm>(this)] {
+        if (self)
+            self->leaveToDesktopWhatWindowSystemCannot();
+    });
+}
+
+void StripForm::leaveToDesktopWhatWindowSystemCannot()
+{
     const ws::WindowAbilities can = ws::windowSystem().abilities();
-    if (!can.placeWindow || !can.movePointer) {
+    // Where only the pointer cannot be moved, a nudge still moves the window
+    // and leaves the pointer where it is: one pixel keeps it on the button.
+    if (!can.placeWindow) {
         leaveToDesktop(BitBtn3, kNudgeByDesktop);
         leaveToDesktop(BitBtn4, kNudgeByDesktop);
     }
@@ -131,7 +145,10 @@ void StripForm::nudge(GlyphButton *button, int dy)
     // The button's corner in window coordinates is the sum of the lefts and
     // tops of the panels that hold it; the window has no frame.
     const QPoint inset = button->mapTo(this, QPoint(kNudgePointerInset, kNudgePointerInset));
+    const bool pointerFollows = ws::windowSystem().abilities().movePointer;
     const auto placePointer = [&] {
+        if (!pointerFollows)
+            return true;
         const Point target{x() + inset.x(), y() + inset.y()};
         if (m_variant.reportRefusedPointer)
             return placePointerOrReport(target);
@@ -142,9 +159,9 @@ void StripForm::nudge(GlyphButton *button, int dy)
     if (m_variant.nudgeOrder == StripVariant::NudgeOrder::PointerThenMove) {
         if (!placePointer())
             return;
-        moveTop(y() + dy);
+        ws::windowSystem().nudge(this, dy);
     } else {
-        moveTop(y() + dy);
+        ws::windowSystem().nudge(this, dy);
         if (!placePointer())
             return;
     }

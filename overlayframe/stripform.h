@@ -106,6 +106,8 @@ protected:
 
 private:
     void nudge(GlyphButton *button, int dy);
+    // Disables the buttons whose action the window system cannot do.
+    void leaveToDesktopWhatWindowSystemCannot();
 
     StripVariant m_variant;
     bool m_stayOnTop = false;

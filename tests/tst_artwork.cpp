@@ -62,6 +62,9 @@ QString rowLetters(const QImage &img, int left, int y)
         case kYellow:
             s += QLatin1Char('Y');
             break;
+        case kGrey:
+            s += QLatin1Char('G');
+            break;
         default:
             s += QLatin1Char('?');
             break;
@@ -77,6 +80,16 @@ QStringList cell(int firstRow, const QStringList &rows)
     for (int i = 0; i < rows.size(); ++i)
         all[firstRow + i] = rows[i];
     return all;
+}
+
+// A disabled cell: the normal cell with every coloured pixel grey.
+QStringList greyed(QStringList rows)
+{
+    for (QString &row : rows)
+        for (QChar &c : row)
+            if (c != QLatin1Char('.'))
+                c = QLatin1Char('G');
+    return rows;
 }
 
 QMap<QRgb, int> colourCounts(const QImage &img)
@@ -316,10 +329,8 @@ void tst_Artwork::glyphMaps_data()
     QTest::addColumn<QStringList>("normal");
     QTest::addColumn<QStringList>("disabled");
 
-    const QStringList empty = cell(0, {});
-
-    QTest::newRow("up") << Glyph::Up
-                        << cell(4,
+    // Each disabled cell is its normal cell greyed: the glyph still shows.
+    const QStringList up = cell(4,
                                 {
                                     QStringLiteral(".......N........"),
                                     QStringLiteral("......BBN......."),
@@ -327,11 +338,10 @@ void tst_Artwork::glyphMaps_data()
                                     QStringLiteral("....BLLLLBN....."),
                                     QStringLiteral("...BLLLLLLBN...."),
                                     QStringLiteral("..BNNNNNNNNNN..."),
-                                })
-                        << empty;
+                                });
+    QTest::newRow("up") << Glyph::Up << up << greyed(up);
 
-    QTest::newRow("down") << Glyph::Down
-                          << cell(5,
+    const QStringList down = cell(5,
                                   {
                                       QStringLiteral("..BNNNNNNNNNN..."),
                                       QStringLiteral("...BLLLLLLBN...."),
@@ -339,42 +349,26 @@ void tst_Artwork::glyphMaps_data()
                                       QStringLiteral(".....BLLBN......"),
                                       QStringLiteral("......BBN......."),
                                       QStringLiteral(".......N........"),
-                                  })
-                          << empty;
+                                  });
+    QTest::newRow("down") << Glyph::Down << down << greyed(down);
 
-    QTest::newRow("stay on top") << Glyph::StayOnTop
-                                 << cell(2,
-                                         {
-                                             QStringLiteral(".BB.BB.BB......."),
-                                             QStringLiteral(".BB.BB.BB......."),
-                                             QStringLiteral("................"),
-                                             QStringLiteral(".BB....BB......."),
-                                             QStringLiteral(".BBBNNNNNNNNNN.."),
-                                             QStringLiteral("....BLLLLLLBN..."),
-                                             QStringLiteral(".BB..BLLLLBN...."),
-                                             QStringLiteral(".BB...BLLBN....."),
-                                             QStringLiteral(".......BBN......"),
-                                             QStringLiteral(".BB.....N......."),
-                                             QStringLiteral(".BB............."),
-                                         })
-                                 << cell(1,
-                                         {
-                                             QStringLiteral(".............Y.."),
-                                             QStringLiteral(".BB.BB.BB.Y.YY.."),
-                                             QStringLiteral(".BB.BB.BB.YYY..."),
-                                             QStringLiteral("...........Y...."),
-                                             QStringLiteral(".BB....BB......."),
-                                             QStringLiteral(".BBBNNNNNNNNNN.."),
-                                             QStringLiteral("....BLLLLLLBN..."),
-                                             QStringLiteral(".BB..BLLLLBN...."),
-                                             QStringLiteral(".BB...BLLBN....."),
-                                             QStringLiteral(".......BBN......"),
-                                             QStringLiteral(".BB.....N......."),
-                                             QStringLiteral(".BB............."),
-                                         });
+    const QStringList stayOnTop = cell(2,
+                                       {
+                                           QStringLiteral(".BB.BB.BB......."),
+                                           QStringLiteral(".BB.BB.BB......."),
+                                           QStringLiteral("................"),
+                                           QStringLiteral(".BB....BB......."),
+                                           QStringLiteral(".BBBNNNNNNNNNN.."),
+                                           QStringLiteral("....BLLLLLLBN..."),
+                                           QStringLiteral(".BB..BLLLLBN...."),
+                                           QStringLiteral(".BB...BLLBN....."),
+                                           QStringLiteral(".......BBN......"),
+                                           QStringLiteral(".BB.....N......."),
+                                           QStringLiteral(".BB............."),
+                                       });
+    QTest::newRow("stay on top") << Glyph::StayOnTop << stayOnTop << greyed(stayOnTop);
 
-    QTest::newRow("close") << Glyph::Close
-                           << cell(3,
+    const QStringList close = cell(3,
                                    {
                                        QStringLiteral("...RRY.....RR..."),
                                        QStringLiteral("...RRRY...RRY..."),
@@ -385,8 +379,8 @@ void tst_Artwork::glyphMaps_data()
                                        QStringLiteral("....RRRY.RRY...."),
                                        QStringLiteral("....RRY...RRY..."),
                                        QStringLiteral("....RY.....RY..."),
-                                   })
-                           << empty;
+                                   });
+    QTest::newRow("close") << Glyph::Close << close << greyed(close);
 }
 
 void tst_Artwork::glyphMaps()
@@ -510,7 +504,8 @@ void tst_Artwork::drawGlyphCell()
         }
     }
     QCOMPARE(drawn, ink);
-    QCOMPARE(ink == 0, disabledCell && glyph != Glyph::StayOnTop);
+    // Disabled or not, every glyph draws its ink.
+    QVERIFY(ink > 0);
 }
 
 void tst_Artwork::drawGlyphCellUsesBottomLeftAsTransparent()

@@ -175,6 +175,11 @@ void WindowSystem::moveTop(QWidget *window, int top)
     flush();
 }
 
+void WindowSystem::nudge(QWidget *window, int dy)
+{
+    moveTop(window, window->y() + dy);
+}
+
 void WindowSystem::setHeight(QWidget *window, int height)
 {
     // The tool windows are fixed-size for the window manager; only the

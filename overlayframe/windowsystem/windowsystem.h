@@ -5,7 +5,8 @@
 // name (windowSystem()); this base class is the backend of platforms without
 // one of their own (Qt's offscreen platform, say) and does what Qt alone can
 // do. Backends: windowsystem_x11 (X11 and XWayland), mutterxwayland (on top
-// of it, under GNOME's mutter), windowsystem_wayland (native Wayland).
+// of it, under GNOME's mutter), windowsystem_wayland (native Wayland),
+// kwinwayland (on top of it, under KDE's KWin).
 
 #include "geometry.h"
 #include "pointermove.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class QMouseEvent;
@@ -42,6 +44,9 @@ public:
     virtual QString name() const;
 
     virtual WindowAbilities abilities() const { return {}; }
+    // Runs `changed` each time abilities() changes after start-up (a desktop
+    // that stops doing what it did); the caller follows it.
+    void whenAbilitiesChange(std::function<void()> changed) { m_abilitiesChanged.push_back(std::move(changed)); }
 
     // Window set-up that must happen before the native window exists.
     virtual void prepareWindow(QWidget *window);
@@ -71,7 +76,10 @@ public:
     // Whether a window manager runs that will activate a window shown.
     virtual bool windowManagerRunning() const { return true; }
 
-    void moveTop(QWidget *window, int top);
+    virtual void moveTop(QWidget *window, int top);
+    // Moves the window up (negative) or down by `dy` pixels from where the
+    // window system has it.
+    virtual void nudge(QWidget *window, int dy);
     void setHeight(QWidget *window, int height);
 
     // Pushes pending requests to the window system.
@@ -83,9 +91,18 @@ public:
     virtual void whenDestroyedFromOutside(QWidget *window, std::function<void()> onDestroyed);
 
 protected:
+    void abilitiesChanged()
+    {
+        for (const auto &changed : m_abilitiesChanged)
+            changed();
+    }
+
     // Called by setWindowRegion with the mask just set on the window: what
     // the backend adds to Qt's own shape (an X input shape, say).
     virtual void applyShape(QWidget *window, const QRegion &mask);
+
+private:
+    std::vector<std::function<void()>> m_abilitiesChanged;
 };
 
 // The backend for Qt's platform, made on first use; the application must

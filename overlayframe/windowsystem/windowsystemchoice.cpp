@@ -1,5 +1,6 @@
 // Picks the window-system backend once, from the platform Qt runs on.
 
+#include "kwinwayland.h"
 #include "logging.h"
 #include "mutterxwayland.h"
 #include "windowsystem.h"
@@ -22,8 +23,13 @@ std::unique_ptr<WindowSystem> makeWindowSystem(const QString &platformName)
         return std::make_unique<X11WindowSystem>(c);
     }
     // Qt names its Wayland platforms "wayland", "wayland-egl", ...
-    if (platformName.startsWith(QLatin1String("wayland")))
+    if (platformName.startsWith(QLatin1String("wayland"))) {
+        // Under KWin the desktop places and stacks the window when asked
+        // through its scripting interface; elsewhere those stay the user's.
+        if (auto kwin = KWinWaylandWindowSystem::makeIfKWin())
+            return kwin;
         return std::make_unique<WaylandWindowSystem>();
+    }
     return std::make_unique<WindowSystem>();
 }
 

@@ -9,6 +9,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <wayland-client.h>
@@ -122,9 +123,14 @@ bool KWinSession::fail(const QString &why)
 
 QString KWinSession::log()
 {
+    return kwinLog() + m_underlay.errorOutput();
+}
+
+const QString &KWinSession::kwinLog()
+{
     m_kwinLog += QString::fromLocal8Bit(m_kwin.readAllStandardError());
     m_kwinLog += QString::fromLocal8Bit(m_kwin.readAllStandardOutput());
-    return m_kwinLog + m_underlay.errorOutput();
+    return m_kwinLog;
 }
 
 QString KWinSession::start(const QString &underlayPath)
@@ -338,7 +344,99 @@ bool KWinSession::runScript(const QString &source)
     const QDBusReply<void> run = scripting.call(QStringLiteral("start"));
     if (!run.isValid())
         return fail(QStringLiteral("running the script: %1").arg(run.error().message()));
+    m_ownScripts << QStringLiteral("test%1").arg(m_scripts);
     return true;
+}
+
+void KWinSession::unloadOwnScripts()
+{
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"), *m_dbus);
+    for (const QString &name : std::as_const(m_ownScripts))
+        scripting.call(QStringLiteral("unloadScript"), name);
+    m_ownScripts.clear();
+}
+
+std::optional<QStringList> KWinSession::query(const QString &body)
+{
+    // The answers come through KWin's log, each line tagged with this query.
+    const QString tag = QStringLiteral("query%1:").arg(m_scripts + 1);
+    const QString end = tag + QStringLiteral(" end");
+    const qsizetype logBefore = kwinLog().size();
+    if (!runScript(QStringLiteral("(function () { function out(t) { print('%1 ' + t); }\n%2\n})();\nprint('%3');")
+                       .arg(tag, body, end)))
+        return std::nullopt;
+    const QString name = m_ownScripts.takeLast();
+    const bool answered = waitForState([&] { return kwinLog().indexOf(end, logBefore) >= 0; });
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"), *m_dbus);
+    scripting.call(QStringLiteral("unloadScript"), name);
+    if (!answered) {
+        fail(QStringLiteral("no answer to %1").arg(tag));
+        return std::nullopt;
+    }
+    QStringList answers;
+    const QString text = kwinLog().mid(logBefore);
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(tag + QLatin1Char(' '));
+        if (at >= 0 && !line.contains(end))
+            answers << line.mid(at + tag.size() + 1).trimmed();
+    }
+    return answers;
+}
+
+std::optional<KWinSession::WindowState> KWinSession::windowOf(qint64 pid)
+{
+    // KWin 5.27 names the list clientList(); Plasma 6 windowList().
+    const auto answers
+        = query(QStringLiteral("var list = workspace.windowList ? workspace.windowList() : "
+                               "workspace.clientList();"
+                               "list.forEach(function (w) {"
+                               "  if (w.pid !== %1 || !w.normalWindow) return;"
+                               "  var g = w.frameGeometry;"
+                               "  out(g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + w.keepAbove);"
+                               "});")
+                    .arg(pid));
+    if (!answers || answers->size() != 1)
+        return std::nullopt;
+    const QStringList f = answers->constFirst().split(QLatin1Char(' '));
+    if (f.size() != 5)
+        return std::nullopt;
+    WindowState state;
+    state.frame = QRect(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble());
+    state.keepAbove = f[4] == QLatin1String("true");
+    return state;
+}
+
+bool KWinSession::scriptLoaded(const QString &name)
+{
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"), *m_dbus);
+    const QDBusReply<bool> loaded = scripting.call(QStringLiteral("isScriptLoaded"), name);
+    return !loaded.isValid() || loaded.value();
+}
+
+int KWinSession::loadedScripts()
+{
+    // KWin 5.27 publishes a loaded script at /<id>, Plasma 6 at
+    // /Scripting/Script<id>.
+    const auto children = [&](const QString &path) {
+        QDBusInterface node(QStringLiteral("org.kde.KWin"), path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                            *m_dbus);
+        const QDBusReply<QString> xml = node.call(QStringLiteral("Introspect"));
+        QStringList names;
+        static const QRegularExpression child(QStringLiteral("<node name=\"([^\"]+)\""));
+        for (auto it = child.globalMatch(xml.isValid() ? xml.value() : QString()); it.hasNext();)
+            names << it.next().captured(1);
+        return names;
+    };
+    int count = 0;
+    static const QRegularExpression byId(QStringLiteral("^(Script)?[0-9]+$"));
+    for (const QString &n : children(QStringLiteral("/")))
+        count += byId.match(n).hasMatch() ? 1 : 0;
+    for (const QString &n : children(QStringLiteral("/Scripting")))
+        count += byId.match(n).hasMatch() ? 1 : 0;
+    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -356,6 +454,11 @@ SessionProgram::SessionProgram(const KWinSession &session, const QString &progra
 SessionProgram::~SessionProgram()
 {
     stop();
+}
+
+bool SessionProgram::waitForExit()
+{
+    return waitForState([&] { return m_process.state() == QProcess::NotRunning; });
 }
 
 QString SessionProgram::errorOutput()

@@ -20,7 +20,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QRect>
+
 #include <memory>
+#include <optional>
 
 namespace e2e {
 
@@ -66,11 +69,32 @@ public:
     // errorString() set.
     QImage screenshot();
 
-    // Runs a KWin script (JavaScript) once; false on failure.
+    // Runs a KWin script (JavaScript) once and leaves it loaded (a script
+    // that watches KWin's signals goes on watching); false on failure.
     bool runScript(const QString &source);
+    // Unloads every script runScript left loaded.
+    void unloadOwnScripts();
+
+    // Read-only questions to KWin. `body` is script text that calls
+    // out(text) for each answer; the answers, in order, or nullopt on
+    // failure. The script is unloaded again.
+    std::optional<QStringList> query(const QString &body);
+    // The main window of process `pid` as KWin has it.
+    struct WindowState {
+        QRect frame;
+        bool keepAbove = false;
+    };
+    std::optional<WindowState> windowOf(qint64 pid);
+    // How many scripts KWin holds loaded, anyone's: each has a D-Bus object
+    // (scripts given the same number share one).
+    int loadedScripts();
+    // Whether a script of that name is loaded.
+    bool scriptLoaded(const QString &name);
 
 private:
     bool fail(const QString &why);
+    // What KWin wrote so far.
+    const QString &kwinLog();
     bool startCompositor();
     bool connectFakeInput();
     bool roundtrip();
@@ -89,6 +113,7 @@ private:
     std::unique_ptr<Wayland> m_wl;
     UnderlayProcess m_underlay;
     int m_scripts = 0;
+    QStringList m_ownScripts;
 };
 
 // A program run inside the session, with the session's environment plus
@@ -103,6 +128,9 @@ public:
     SessionProgram &operator=(const SessionProgram &) = delete;
 
     QString errorOutput();
+    qint64 pid() const { return m_process.processId(); }
+    // Whether the program has ended by itself within the state timeout.
+    bool waitForExit();
     // Closes the program (SIGTERM, then SIGKILL).
     void stop();
 

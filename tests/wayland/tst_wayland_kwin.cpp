@@ -44,6 +44,61 @@ constexpr QPoint kRedSwatch = centre(overlay::inside(kLayout.panel5, slopeline::
 constexpr QPoint kBelowLine = kOnLine + QPoint(0, 1);
 } // namespace sl
 
+// What the user's steps need of each tool, window-relative, from the
+// programs' own layout tables.
+struct ToolPoints {
+    QString program;
+    QPoint onLine; // on the top line
+    QPoint redSwatch;
+    QPoint seeThrough;
+    QPoint stayOnTop; // the buttons' middles
+    QPoint nudgeUp;
+    QPoint nudgeDown;
+    QPoint start; // where it opens on a 1024 x 768 screen, as on X11
+};
+
+constexpr overlay::Size kScreen{1024, 768};
+
+ToolPoints toolPoints(const QString &tool)
+{
+    if (tool == QLatin1String("rangeruler")) {
+        using rangeruler::kLayout;
+        const auto onStrip = [](const overlay::Box &b) { return centre(rangeruler::onStripPanel(b)); };
+        const overlay::Point at = rangeruler::startPosition(kScreen);
+        return {QStringLiteral(RANGERULER_PATH),
+                rr::kOnLine,
+                rr::kRedSwatch,
+                rr::kBelowLine,
+                onStrip(kLayout.strip.stayOnTop),
+                onStrip(kLayout.strip.nudgeUp),
+                onStrip(kLayout.strip.nudgeDown),
+                {at.x, at.y}};
+    }
+    if (tool == QLatin1String("slopeline")) {
+        using slopeline::kLayout;
+        const auto onStrip
+            = [](const overlay::Box &b) { return centre(overlay::inside(kLayout.panel5, slopeline::onStripPanel(b))); };
+        const overlay::Point at = slopeline::startPosition();
+        return {QStringLiteral(SLOPELINE_PATH),
+                sl::kOnLine,
+                sl::kRedSwatch,
+                sl::kBelowLine,
+                onStrip(kLayout.strip.stayOnTop),
+                onStrip(kLayout.strip.nudgeUp),
+                onStrip(kLayout.strip.nudgeDown),
+                {at.x, at.y}};
+    }
+    const overlay::Point at = guideline::startPosition(kScreen);
+    return {QStringLiteral(GUIDELINE_PATH),
+            kOnLine,
+            kRedSwatch,
+            kBelowLine,
+            onPanel1(kLayout.strip.stayOnTop),
+            kUpButton,
+            onPanel1(kLayout.strip.nudgeDown),
+            {at.x, at.y}};
+}
+
 QRgb stripeColour(QPoint p)
 {
     const auto &style = guideline::kStripStyle;
@@ -135,14 +190,22 @@ private Q_SLOTS:
     void placementButtonsFollowMode();
     void everyToolPassesSeeThroughClicks_data();
     void everyToolPassesSeeThroughClicks();
+    void userStepsOnEveryTool_data();
+    void userStepsOnEveryTool();
+    void tooltipsAfterStripDrag();
 
 private:
     // Starts a tool (guideline unless told) as the session starts programs
-    // (plus `extra`), waits until KWin shows it with its line drawn at
-    // `linePoint` and asks KWin to keep it above the underlay, as a user does
-    // from its window menu.
+    // (plus `extra`) and waits until KWin shows it with its line drawn at
+    // `linePoint`.
     bool startTool(const QProcessEnvironment &extra = {}, const QString &program = QStringLiteral(GUIDELINE_PATH),
                    QPoint linePoint = {kLineEnd - 1, 0});
+    // Clicks the tool's stay-on-top button at `button` (window-relative), as
+    // the user does, and waits until KWin reports the window kept above or
+    // not, as `expected`.
+    bool clickStayOnTop(QPoint button, bool expected);
+    // Where KWin has the tool's window.
+    std::optional<QPoint> windowPosition();
     // The tool's window origin on the next screenshot that shows it.
     std::optional<QPoint> waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept);
     QString failure(const QString &what);
@@ -178,6 +241,8 @@ void TestWaylandKWin::cleanupTestCase()
 void TestWaylandKWin::cleanup()
 {
     m_tool.reset();
+    if (m_session)
+        m_session->unloadOwnScripts();
     // The next test starts from an empty screen over the underlay.
     if (m_session)
         QVERIFY(waitForState([&] {
@@ -215,10 +280,24 @@ bool TestWaylandKWin::startTool(const QProcessEnvironment &extra, const QString 
     // KWin reports each interactive move it starts for the tool in its log.
     return m_session->runScript(QStringLiteral("workspace.clientList().forEach(function (c) {"
                                                "  if (c.caption !== '%2') return;"
-                                               "  c.keepAbove = true;"
                                                "  c.clientStartUserMovedResized.connect(function () { print('%1'); });"
                                                "});")
                                     .arg(QLatin1String(kMoveStarted), QFileInfo(program).fileName()));
+}
+
+bool TestWaylandKWin::clickStayOnTop(QPoint button, bool expected)
+{
+    m_session->click(m_origin + button);
+    return waitForState([&] {
+        const auto state = m_session->windowOf(m_tool->pid());
+        return state && state->keepAbove == expected;
+    });
+}
+
+std::optional<QPoint> TestWaylandKWin::windowPosition()
+{
+    const auto state = m_session->windowOf(m_tool->pid());
+    return state ? std::optional<QPoint>(state->frame.topLeft()) : std::nullopt;
 }
 
 void TestWaylandKWin::outlineAsComposed()
@@ -254,6 +333,9 @@ void TestWaylandKWin::outlineAsComposed()
 void TestWaylandKWin::seeThroughClicksReachWindowBeneath()
 {
     QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
+    // Kept above as the user keeps it: by its own button.
+    QVERIFY2(clickStayOnTop(onPanel1(kLayout.strip.stayOnTop), true),
+             qPrintable(failure(QStringLiteral("KWin does not keep the window above"))));
     const auto presses = [&] { return m_session->underlayPresses(); };
     const qsizetype before = presses().size();
 
@@ -337,19 +419,26 @@ void TestWaylandKWin::placementButtonsFollowMode_data()
 {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("leftToDesktop");
-    // Started as the session starts it, the tool is a Wayland client; asked
-    // for X11, it runs on Xwayland, where it places and raises itself.
-    QTest::newRow("session default") << QString() << true;
-    QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringLiteral("xcb") << false;
+    QTest::addColumn<QString>("sessionBus");
+    // Started as the session starts it, the tool is a Wayland client that
+    // asks KWin to place and raise it; with no session bus to reach KWin
+    // through, it leaves both to the desktop. Asked for X11, it runs on
+    // Xwayland, where it places and raises itself.
+    QTest::newRow("session default") << QString() << false << QString();
+    QTest::newRow("no session bus") << QString() << true << QStringLiteral("unix:path=/nonexistent/bus");
+    QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringLiteral("xcb") << false << QString();
 }
 
 void TestWaylandKWin::placementButtonsFollowMode()
 {
     QFETCH(QString, platform);
     QFETCH(bool, leftToDesktop);
+    QFETCH(QString, sessionBus);
     QProcessEnvironment extra;
     if (!platform.isEmpty())
         extra.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!sessionBus.isEmpty())
+        extra.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
     QVERIFY2(startTool(extra), qPrintable(failure(QStringLiteral("guideline did not show"))));
 
     // On Xwayland KWin may show the window at a passing place or before its
@@ -385,9 +474,11 @@ void TestWaylandKWin::everyToolPassesSeeThroughClicks_data()
     QTest::addColumn<QPoint>("linePoint"); // window-relative, on the top line
     QTest::addColumn<QPoint>("redSwatch");
     QTest::addColumn<QPoint>("seeThrough");
-    QTest::newRow("guideline") << QStringLiteral(GUIDELINE_PATH) << kOnLine << kRedSwatch << kBelowLine;
-    QTest::newRow("rangeruler") << QStringLiteral(RANGERULER_PATH) << rr::kOnLine << rr::kRedSwatch << rr::kBelowLine;
-    QTest::newRow("slopeline") << QStringLiteral(SLOPELINE_PATH) << sl::kOnLine << sl::kRedSwatch << sl::kBelowLine;
+    QTest::addColumn<QPoint>("stayOnTop");
+    for (const char *tool : {"guideline", "rangeruler", "slopeline"}) {
+        const ToolPoints t = toolPoints(QLatin1String(tool));
+        QTest::newRow(tool) << t.program << t.onLine << t.redSwatch << t.seeThrough << t.stayOnTop;
+    }
 }
 
 void TestWaylandKWin::everyToolPassesSeeThroughClicks()
@@ -396,7 +487,10 @@ void TestWaylandKWin::everyToolPassesSeeThroughClicks()
     QFETCH(QPoint, linePoint);
     QFETCH(QPoint, redSwatch);
     QFETCH(QPoint, seeThrough);
+    QFETCH(QPoint, stayOnTop);
     QVERIFY2(startTool({}, program, linePoint), qPrintable(failure(program + QStringLiteral(" did not show"))));
+    QVERIFY2(clickStayOnTop(stayOnTop, true),
+             qPrintable(failure(QStringLiteral("KWin does not keep the window above"))));
     // The see-through point shows the window beneath.
     QCOMPARE(m_shot.pixel(m_origin + seeThrough) | 0xff000000, kUnderlay);
     const auto presses = [&] { return m_session->underlayPresses(); };
@@ -417,6 +511,151 @@ void TestWaylandKWin::everyToolPassesSeeThroughClicks()
              }),
              qPrintable(failure(QStringLiteral("the line did not turn red"))));
     QCOMPARE(presses().size(), before + 1);
+}
+
+void TestWaylandKWin::userStepsOnEveryTool_data()
+{
+    QTest::addColumn<QString>("tool");
+    for (const char *tool : {"guideline", "rangeruler", "slopeline"})
+        QTest::newRow(tool) << QString::fromLatin1(tool);
+}
+
+// Only the user's steps, each through KWin's input path, on several fresh
+// windows of each tool; what is checked is what KWin shows and reports.
+void TestWaylandKWin::userStepsOnEveryTool()
+{
+    QFETCH(QString, tool);
+    const ToolPoints t = toolPoints(tool);
+    const auto presses = [&] { return m_session->underlayPresses(); };
+    const auto drawnAt = [&](QPoint p) {
+        m_shot = m_session->screenshot();
+        return !m_shot.isNull() && (m_shot.pixel(p) | 0xff000000) != kUnderlay;
+    };
+    constexpr int kWindows = 3;
+    for (int round = 1; round <= kWindows; ++round) {
+        const QString which = QStringLiteral("%1, window %2: ").arg(tool).arg(round);
+        QVERIFY2(startTool({}, t.program, t.onLine), qPrintable(failure(which + QStringLiteral("did not show"))));
+        const qint64 pid = m_tool->pid();
+
+        // It opens where it opens on X11.
+        QVERIFY2(waitForState([&] { return windowPosition() == t.start; }),
+                 qPrintable(failure(which
+                                    + QStringLiteral("opened at %1, %2, not %3, %4")
+                                          .arg(windowPosition().value_or(QPoint(-1, -1)).x())
+                                          .arg(windowPosition().value_or(QPoint(-1, -1)).y())
+                                          .arg(t.start.x())
+                                          .arg(t.start.y()))));
+        m_origin = t.start;
+        QVERIFY2(waitForState([&] { return drawnAt(m_origin + t.onLine); }),
+                 qPrintable(failure(which + QStringLiteral("not drawn where KWin has it"))));
+
+        // Kept above: a click through the tool reaches the window beneath,
+        // and the tool is still drawn above it.
+        QVERIFY2(clickStayOnTop(t.stayOnTop, true), qPrintable(failure(which + QStringLiteral("not kept above"))));
+        qsizetype count = presses().size();
+        m_session->click(m_origin + t.seeThrough);
+        QVERIFY2(waitForState([&] { return presses().size() == count + 1; }),
+                 qPrintable(failure(which + QStringLiteral("the click-through did not arrive"))));
+        QCOMPARE(presses().last(), m_origin + t.seeThrough);
+        QVERIFY2(drawnAt(m_origin + t.onLine) && drawnAt(m_origin + t.stayOnTop),
+                 qPrintable(failure(which + QStringLiteral("hidden by the window beneath while kept above"))));
+
+        // Each up click moves the window by exactly one pixel. The pointer
+        // stays where it was, still on the button: clicked again without
+        // moving, it nudges again. The down button brings it back by one.
+        m_session->movePointer(m_origin + t.nudgeUp);
+        const struct {
+            bool up;
+            int dy;
+        } nudges[] = {{true, -1}, {true, -1}, {false, +1}};
+        for (const auto &n : nudges) {
+            if (!n.up)
+                m_session->movePointer(m_origin + t.nudgeDown);
+            const QPoint before = m_origin;
+            m_session->pressButton();
+            m_session->releaseButton();
+            QVERIFY2(waitForState([&] { return windowPosition() != before; }),
+                     qPrintable(failure(which
+                                        + QStringLiteral("a nudge (%1) did not move the window from %2, %3")
+                                              .arg(n.dy)
+                                              .arg(before.x())
+                                              .arg(before.y()))));
+            m_origin = windowPosition().value_or(QPoint(-1, -1));
+            QCOMPARE(m_origin, before + QPoint(0, n.dy));
+            QVERIFY2(waitForState([&] { return drawnAt(m_origin + t.onLine); }),
+                     qPrintable(failure(which + QStringLiteral("the line is not drawn where KWin moved it"))));
+        }
+
+        // No longer kept above: a click through the tool brings the window
+        // beneath up, over the tool.
+        QVERIFY2(clickStayOnTop(t.stayOnTop, false), qPrintable(failure(which + QStringLiteral("still kept above"))));
+        count = presses().size();
+        m_session->click(m_origin + t.seeThrough);
+        QVERIFY2(waitForState([&] { return presses().size() == count + 1; }),
+                 qPrintable(failure(which + QStringLiteral("the click-through did not arrive"))));
+        QVERIFY2(waitForState([&] { return !drawnAt(m_origin + t.onLine) && !drawnAt(m_origin + t.stayOnTop); }),
+                 qPrintable(failure(which + QStringLiteral("still drawn above the window beneath"))));
+
+        // Nothing of the tool's stays loaded in KWin once it has ended (the
+        // session ends it as at logout).
+        m_tool->stop();
+        m_session->unloadOwnScripts();
+        QVERIFY2(
+            waitForState([&] { return m_session->loadedScripts() == 0; }),
+            qPrintable(failure(
+                which
+                + QStringLiteral("%1 scripts left loaded in KWin (pid %2)").arg(m_session->loadedScripts()).arg(pid))));
+        m_tool.reset();
+    }
+}
+
+// A tooltip comes up on a value box when the pointer rests there, after a
+// strip drag (which KWin runs, keeping the release) as before one.
+void TestWaylandKWin::tooltipsAfterStripDrag()
+{
+    using rangeruler::kLayout;
+    const ToolPoints t = toolPoints(QStringLiteral("rangeruler"));
+    const QPoint box = centre(rangeruler::onValuePanel(kLayout.currencyEdit2));
+    const QPoint valuePanelFace = toQRect(kLayout.panel7).bottomRight() + QPoint(-1, -1);
+    const QPoint stripSurface{kLayout.panel1.x + kLayout.panel1.w + 1, kLayout.panel7.y + kLayout.panel7.h / 2};
+    QVERIFY2(startTool({}, t.program, t.onLine), qPrintable(failure(QStringLiteral("rangeruler did not show"))));
+    const qint64 pid = m_tool->pid();
+    // The tool's windows besides its main one, as KWin lists them: a
+    // tooltip while one shows.
+    const auto otherWindows = [&] {
+        const auto answers
+            = m_session->query(QStringLiteral("workspace.clientList().forEach(function (w) {"
+                                              "  if (w.pid === %1 && !w.normalWindow) out(w.frameGeometry.y);"
+                                              "});")
+                                   .arg(pid));
+        return answers ? answers->size() : -1;
+    };
+    const auto tooltipOnRest = [&](const QString &when) {
+        m_session->movePointer(m_origin + valuePanelFace);
+        QVERIFY2(waitForState([&] { return otherWindows() == 0; }),
+                 qPrintable(failure(when + QStringLiteral(": a tooltip stays up off the boxes"))));
+        m_session->movePointer(m_origin + box);
+        m_session->movePointer(m_origin + box + QPoint(1, 0));
+        QVERIFY2(waitForState([&] { return otherWindows() == 1; }),
+                 qPrintable(failure(when + QStringLiteral(": no tooltip on the value box"))));
+    };
+    tooltipOnRest(QStringLiteral("before a drag"));
+
+    const QPoint travel(-40, 30);
+    const QPoint grab = m_origin + stripSurface;
+    const QLatin1String moveStarted(kMoveStarted);
+    const qsizetype movesBefore = m_session->log().count(moveStarted);
+    m_session->movePointer(grab);
+    m_session->pressButton();
+    QVERIFY2(waitForState([&] { return m_session->log().count(moveStarted) > movesBefore; }),
+             qPrintable(failure(QStringLiteral("KWin started no move"))));
+    for (int step = 1; step <= 12; ++step)
+        m_session->movePointer(grab + travel * step / 12);
+    m_session->releaseButton();
+    QVERIFY2(waitForState([&] { return windowPosition() == m_origin + travel; }),
+             qPrintable(failure(QStringLiteral("the drag did not move the window"))));
+    m_origin += travel;
+    tooltipOnRest(QStringLiteral("after a drag"));
 }
 
 QTEST_GUILESS_MAIN(TestWaylandKWin)
