@@ -54,8 +54,8 @@ void prepareEnvironment()
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     const SessionEnvironment session = sessionEnvironmentFromProcess();
     const PlatformChoice choice = choosePlatform(session);
-    qCDebug(lcStartup).nospace() << "platform " << qUtf8Printable(choice.platform) << ": " << qUtf8Printable(choice.reason)
-                                 << " (XDG_SESSION_TYPE=" << session.sessionType
+    qCDebug(lcStartup).nospace() << "platform " << qUtf8Printable(choice.platform) << ": "
+                                 << qUtf8Printable(choice.reason) << " (XDG_SESSION_TYPE=" << session.sessionType
                                  << " XDG_CURRENT_DESKTOP=" << session.currentDesktop
                                  << " WAYLAND_DISPLAY=" << session.waylandDisplay << " DISPLAY=" << session.x11Display
                                  << ")";
