@@ -211,6 +211,7 @@ void printDrag(const char *where, int round, const DragFigures &f)
 double medianRate(const std::vector<DragFigures> &drags)
 {
     std::vector<double> rates;
+    rates.reserve(drags.size());
     for (const DragFigures &f : drags)
         rates.push_back(f.rate());
     return bench::median(rates);

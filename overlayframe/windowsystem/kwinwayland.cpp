@@ -51,7 +51,7 @@ QDBusMessage scriptingCall(const QString &method, const QVariantList &arguments)
 // cannot have been prepared or swapped by anyone else.
 QString privateRuntimeDir()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         return {};
     struct stat st { };
@@ -67,7 +67,7 @@ QString privateRuntimeDir()
 QString writeFreshFile(const QString &dir, const QByteArray &text)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString path = dir
+        QString path = dir
             + QStringLiteral("/overlayframe-%1.js")
                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const int fd
@@ -212,11 +212,10 @@ public:
         waited.start();
         while (ok) {
             const QDBusMessage still = call(QStringLiteral("isScriptLoaded"), {name});
-            if (still.type() != QDBusMessage::ReplyMessage || still.arguments().isEmpty())
-                ok = false;
-            else if (!still.arguments().constFirst().toBool())
-                break;
-            else if (waited.elapsed() > kProbeTimeoutMs)
+            const bool answered = still.type() == QDBusMessage::ReplyMessage && !still.arguments().isEmpty();
+            if (answered && !still.arguments().constFirst().toBool())
+                break; // it ran and unloaded itself
+            if (!answered || waited.elapsed() > kProbeTimeoutMs)
                 ok = false;
             else
                 QThread::msleep(2);

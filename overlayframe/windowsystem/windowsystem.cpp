@@ -188,6 +188,6 @@ void WindowSystem::setHeight(QWidget *window, int height)
     flush();
 }
 
-void WindowSystem::whenDestroyedFromOutside(QWidget *, std::function<void()>) { }
+void WindowSystem::whenDestroyedFromOutside(QWidget *, const std::function<void()> &) { }
 
 } // namespace overlay::ws

@@ -88,7 +88,7 @@ public:
     // Runs `onDestroyed` once when another program destroys the window's
     // native window; the window's own re-creation by the program does not
     // count.
-    virtual void whenDestroyedFromOutside(QWidget *window, std::function<void()> onDestroyed);
+    virtual void whenDestroyedFromOutside(QWidget *window, const std::function<void()> &onDestroyed);
 
 protected:
     void abilitiesChanged()

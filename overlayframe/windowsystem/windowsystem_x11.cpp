@@ -168,12 +168,12 @@ void X11WindowSystem::flush()
     xcb_flush(m_c);
 }
 
-void X11WindowSystem::whenDestroyedFromOutside(QWidget *window, std::function<void()> onDestroyed)
+void X11WindowSystem::whenDestroyedFromOutside(QWidget *window, const std::function<void()> &onDestroyed)
 {
     // Kept to the end of the process: errors for the dead window can come in
     // until the application is gone.
     static std::vector<std::unique_ptr<DestroyWatch>> watches;
-    watches.push_back(std::make_unique<DestroyWatch>(window, std::move(onDestroyed)));
+    watches.push_back(std::make_unique<DestroyWatch>(window, onDestroyed));
     QCoreApplication::instance()->installNativeEventFilter(watches.back().get());
 }
 

@@ -20,7 +20,7 @@ public:
     void showAgain(QWidget *window) override;
     bool windowManagerRunning() const override;
     void flush() override;
-    void whenDestroyedFromOutside(QWidget *window, std::function<void()> onDestroyed) override;
+    void whenDestroyedFromOutside(QWidget *window, const std::function<void()> &onDestroyed) override;
 
 protected:
     void applyShape(QWidget *window, const QRegion &mask) override;
