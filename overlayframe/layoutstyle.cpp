@@ -1,5 +1,7 @@
 #include "layoutstyle.h"
 
+#include "uiscale.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -15,20 +17,30 @@ namespace {
 // The DPI the layout's sizes are meant at.
 constexpr int kLayoutDpi = 96;
 
+// Nesting depth of UnscaledLayoutStyle guards; painting is single-threaded.
+int g_unscaled = 0;
+
+// A paint device whose logical DPI is exactly `dpi`.
+QImage deviceAt(int dpi)
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    // Dots per metre that give exactly `dpi` once rounded.
+    const int dotsPerMetre = qRound(dpi / 0.0254);
+    device.setDotsPerMeterX(dotsPerMetre);
+    device.setDotsPerMeterY(dotsPerMetre);
+    return device;
+}
+
 // Qt's styles scale their sizes by the DPI of the font metrics that come
 // with each style option (the widget's screen). This style hands them font
 // metrics of the same font at the layout's DPI instead.
 class LayoutStyle final : public QProxyStyle
 {
 public:
-    LayoutStyle()
-        : m_device(1, 1, QImage::Format_RGB32)
-    {
-        // Dots per metre that give exactly kLayoutDpi once rounded.
-        const int dotsPerMetre = qRound(kLayoutDpi / 0.0254);
-        m_device.setDotsPerMeterX(dotsPerMetre);
-        m_device.setDotsPerMeterY(dotsPerMetre);
-    }
+    explicit LayoutStyle(int scale)
+        : m_device(deviceAt(kLayoutDpi))
+        , m_scaledDevice(scale > 1 ? deviceAt(kLayoutDpi * scale) : QImage())
+    { }
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
@@ -78,7 +90,8 @@ public:
 private:
     QFontMetrics metricsFor(const QWidget *widget) const
     {
-        return QFontMetrics(widget != nullptr ? widget->font() : QApplication::font(), &m_device);
+        const QImage *device = m_scaledDevice.isNull() || g_unscaled > 0 ? &m_device : &m_scaledDevice;
+        return QFontMetrics(widget != nullptr ? widget->font() : QApplication::font(), device);
     }
 
     // A copy of a scroll bar's or slider's option with font metrics at the
@@ -93,7 +106,8 @@ private:
         return copy;
     }
 
-    QImage m_device; // a paint device at the layout's DPI, for the font metrics
+    QImage m_device;       // a paint device at the layout's DPI, for the font metrics
+    QImage m_scaledDevice; // one at k times that, when the UI scale k is above 1
 };
 
 } // namespace
@@ -101,12 +115,22 @@ private:
 QStyle *layoutStyle()
 {
     static auto *style = [] {
-        auto *s = new LayoutStyle;
+        auto *s = new LayoutStyle(uiScale());
         // Ends with the application, as the application's own style does.
         s->setParent(qApp);
         return s;
     }();
     return style;
+}
+
+UnscaledLayoutStyle::UnscaledLayoutStyle()
+{
+    ++g_unscaled;
+}
+
+UnscaledLayoutStyle::~UnscaledLayoutStyle()
+{
+    --g_unscaled;
 }
 
 } // namespace overlay

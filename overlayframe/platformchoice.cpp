@@ -1,6 +1,7 @@
 #include "platformchoice.h"
 
 #include "logging.h"
+#include "uiscale.h"
 
 #include <QStringList>
 
@@ -49,13 +50,16 @@ PlatformChoice choosePlatform(const SessionEnvironment &session)
 
 void prepareEnvironment()
 {
+    // The user's scale settings keep their meaning for the tools' own scale;
+    // Qt itself must not see them (see readUiScale).
+    keepScaleRequest(scaleRequestFromProcess());
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     const SessionEnvironment session = sessionEnvironmentFromProcess();
     const PlatformChoice choice = choosePlatform(session);
-    qCDebug(lcStartup).nospace() << "platform " << qUtf8Printable(choice.platform) << ": " << qUtf8Printable(choice.reason)
-                                 << " (XDG_SESSION_TYPE=" << session.sessionType
+    qCDebug(lcStartup).nospace() << "platform " << qUtf8Printable(choice.platform) << ": "
+                                 << qUtf8Printable(choice.reason) << " (XDG_SESSION_TYPE=" << session.sessionType
                                  << " XDG_CURRENT_DESKTOP=" << session.currentDesktop
                                  << " WAYLAND_DISPLAY=" << session.waylandDisplay << " DISPLAY=" << session.x11Display
                                  << ")";

@@ -4,6 +4,7 @@
 #include "outline.h"
 #include "outlineregion.h"
 #include "palette.h"
+#include "uiscale.h"
 #include "windowsystem.h"
 
 #include <QMouseEvent>
@@ -52,7 +53,8 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     , m_variant(variant)
 {
     setObjectName(QStringLiteral("Form1"));
-    setFixedSize(clientSize.width, clientSize.height);
+    const Size size = scaled(clientSize);
+    setFixedSize(size.width, size.height);
     setFont(scalableFont(QStringLiteral("Times New Roman"), 8));
     ws::windowSystem().prepareWindow(this);
 }
@@ -130,7 +132,9 @@ void StripForm::nudge(GlyphButton *button, int dy)
 {
     // The button's corner in window coordinates is the sum of the lefts and
     // tops of the panels that hold it; the window has no frame.
-    const QPoint inset = button->mapTo(this, QPoint(kNudgePointerInset, kNudgePointerInset));
+    // The inset is part of the button's picture, k times larger at scale k;
+    // the step stays one device pixel.
+    const QPoint inset = button->mapTo(this, QPoint(scaled(kNudgePointerInset), scaled(kNudgePointerInset)));
     const auto placePointer = [&] {
         const Point target{x() + inset.x(), y() + inset.y()};
         if (m_variant.reportRefusedPointer)
