@@ -320,6 +320,10 @@ void TrackBar::paintEvent(QPaintEvent *e)
     // hit-tested at the bar's real size, where every part is k times larger.
     QStyleOptionSlider opt;
     initStyleOption(&opt);
+    // The parts QSlider itself paints.
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != NoTicks)
+        opt.subControls |= QStyle::SC_SliderTickmarks;
     const UnscaledLayoutStyle unscaled;
     paintAtScale(this, Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
         opt.rect = r;

@@ -275,7 +275,8 @@ void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, cons
 
     // Every pixel of the strip (buttons, swatches, glyphs, captions, bars,
     // value boxes) a 2 x 2 block of its 96-DPI colour: larger, not smoothed.
-    const QString mismatch = blockMismatch(strip96, settledGrab(s, QRect(strip.topLeft() * k, strip.size() * k)), k);
+    const QImage strip192 = settledGrab(s, QRect(strip.topLeft() * k, strip.size() * k));
+    const QString mismatch = blockMismatch(strip96, strip192, k);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 
     // A nudge is one device pixel, the pointer on the button (its inset
