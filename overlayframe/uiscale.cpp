@@ -48,6 +48,11 @@ void keepScaleRequest(const ScaleRequest &request)
     g_request = request;
 }
 
+ScaleRequest keptScaleRequest()
+{
+    return g_request;
+}
+
 int scaleFor(double dpi, double userFactor)
 {
     if (!(dpi > 0) || !std::isfinite(dpi))

@@ -31,6 +31,7 @@ struct ScaleRequest {
 // scaling off (see prepareEnvironment) and keeps it for readUiScale.
 ScaleRequest scaleRequestFromProcess();
 void keepScaleRequest(const ScaleRequest &request);
+ScaleRequest keptScaleRequest();
 
 // The scale for a desktop of `dpi` (96 is 100 %) and a user's factor:
 // dpi / 96 x factor to the nearest whole number, halves up (1.25 gives 1,
