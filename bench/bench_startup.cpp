@@ -199,17 +199,18 @@ int main(int argc, char *argv[])
     };
     // The same tools at scale 2: windows, places and lines' lefts doubled,
     // 200 pixels into each line.
-    constexpr int k = 2;
-    const auto doubled = [](overlay::Size size) { return overlay::Size{size.width * k, size.height * k}; };
+    constexpr int kScale = 2;
+    const auto doubled = [](overlay::Size size) { return overlay::Size{size.width * kScale, size.height * kScale}; };
     const overlay::Point guide2 = overlay::centredPosition(screen, doubled(guideline::kLayout.clientSize));
     const overlay::Point range2 = overlay::centredPosition(screen, doubled(rangeruler::kLayout.clientSize));
-    const overlay::Point slope2{slope.x * k, slope.y * k};
-    subjects.push_back(subject("guideline@2", GUIDELINE_PATH, guide2.x + guideline::kLayout.panel13.x * k + 200,
+    const overlay::Point slope2{slope.x * kScale, slope.y * kScale};
+    subjects.push_back(subject("guideline@2", GUIDELINE_PATH, guide2.x + guideline::kLayout.panel13.x * kScale + 200,
                                guide2.y, rgb(guideline::kLayout.lineColour), "2"));
-    subjects.push_back(subject("rangeruler@2", RANGERULER_PATH, range2.x + rangeruler::kLayout.panel6.x * k + 200,
+    subjects.push_back(subject("rangeruler@2", RANGERULER_PATH, range2.x + rangeruler::kLayout.panel6.x * kScale + 200,
                                range2.y, rgb(rangeruler::kLayout.lineColour), "2"));
-    subjects.push_back(subject("slopeline@2", SLOPELINE_PATH, slope2.x + slopeline::kLayout.panel5.w * k + 200,
-                               slope2.y + slopeline::kLayout.anchorRow * k, rgb(slopeline::kLayout.lineColour), "2"));
+    subjects.push_back(subject("slopeline@2", SLOPELINE_PATH, slope2.x + slopeline::kLayout.panel5.w * kScale + 200,
+                               slope2.y + slopeline::kLayout.anchorRow * kScale, rgb(slopeline::kLayout.lineColour),
+                               "2"));
     constexpr std::size_t kUnscaledCount = 4;
 
     std::printf("\n== bench_startup: %d rounds, programs in turn on one Xvfb (first round is warm-up) ==\n", rounds);
