@@ -31,15 +31,26 @@ QImage deviceAt(int dpi)
     return device;
 }
 
+QRect times(const QRect &r, int k)
+{
+    return {r.x() * k, r.y() * k, r.width() * k, r.height() * k};
+}
+
 // Qt's styles scale their sizes by the DPI of the font metrics that come
 // with each style option (the widget's screen). This style hands them font
 // metrics of the same font at the layout's DPI instead.
+//
+// At the UI scale k a bar's parts are its 1x parts, worked out for the bar
+// at a k-th of its size, k times larger: exactly what its 1x picture drawn
+// k times larger shows. (A DPI of 96 x k would not do: Qt 6.4's Fusion style
+// leaves the scroll-bar extent, the slider thickness and the shortest thumb
+// at their 96-DPI sizes whatever the DPI of the option's font metrics.)
 class LayoutStyle final : public QProxyStyle
 {
 public:
     explicit LayoutStyle(int scale)
         : m_device(deviceAt(kLayoutDpi))
-        , m_scaledDevice(scale > 1 ? deviceAt(kLayoutDpi * scale) : QImage())
+        , m_scale(scale)
     { }
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
@@ -57,6 +68,10 @@ public:
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
                          const QWidget *widget) const override
     {
+        if (const auto small = atOneX(option, widget)) {
+            const UnscaledLayoutStyle unscaled;
+            return times(QProxyStyle::subControlRect(control, &*small, sub, widget), m_scale);
+        }
         if (const auto slider = atLayoutDpi(option, widget))
             return QProxyStyle::subControlRect(control, &*slider, sub, widget);
         return QProxyStyle::subControlRect(control, option, sub, widget);
@@ -65,6 +80,11 @@ public:
     SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex *option, const QPoint &pos,
                                      const QWidget *widget) const override
     {
+        if (const auto small = atOneX(option, widget)) {
+            const UnscaledLayoutStyle unscaled;
+            const QPoint at(pos.x() / m_scale, pos.y() / m_scale);
+            return QProxyStyle::hitTestComplexControl(control, &*small, at, widget);
+        }
         if (const auto slider = atLayoutDpi(option, widget))
             return QProxyStyle::hitTestComplexControl(control, &*slider, pos, widget);
         return QProxyStyle::hitTestComplexControl(control, option, pos, widget);
@@ -90,8 +110,7 @@ public:
 private:
     QFontMetrics metricsFor(const QWidget *widget) const
     {
-        const QImage *device = m_scaledDevice.isNull() || g_unscaled > 0 ? &m_device : &m_scaledDevice;
-        return QFontMetrics(widget != nullptr ? widget->font() : QApplication::font(), device);
+        return QFontMetrics(widget != nullptr ? widget->font() : QApplication::font(), &m_device);
     }
 
     // A copy of a scroll bar's or slider's option with font metrics at the
@@ -106,8 +125,23 @@ private:
         return copy;
     }
 
-    QImage m_device;       // a paint device at the layout's DPI, for the font metrics
-    QImage m_scaledDevice; // one at k times that, when the UI scale k is above 1
+    // At a UI scale above 1 and outside an UnscaledLayoutStyle guard: the
+    // option of a scroll bar or slider at a k-th of its size, at the
+    // layout's DPI; none otherwise.
+    std::optional<QStyleOptionSlider> atOneX(const QStyleOption *option, const QWidget *widget) const
+    {
+        if (m_scale <= 1 || g_unscaled > 0)
+            return std::nullopt;
+        auto small = atLayoutDpi(option, widget);
+        if (small) {
+            const QRect r = small->rect;
+            small->rect = QRect(r.x() / m_scale, r.y() / m_scale, r.width() / m_scale, r.height() / m_scale);
+        }
+        return small;
+    }
+
+    QImage m_device; // a paint device at the layout's DPI, for the font metrics
+    int m_scale;     // the UI scale the style was made at
 };
 
 } // namespace

@@ -9,9 +9,9 @@ namespace overlay {
 // sets. Qt's own styles size arrows, grooves and handles from the desktop's
 // DPI (Xft.dpi, XSETTINGS), which would change the controls' shape and what
 // a click hits while the layout around them stays in device pixels. At the
-// UI scale k (uiscale.h) it sizes them for 96 x k DPI: every part exactly k
-// times its 1x size, so a press hits what the k-times picture shows. One for
-// the process, made at the scale of its first use.
+// UI scale k (uiscale.h) every part of a bar is exactly k times its 1x part,
+// so a press hits what the k-times picture shows. One for the process, made
+// at the scale of its first use.
 QStyle *layoutStyle();
 
 // While one exists, the layout style sizes parts at 1x: for painting a

@@ -1,10 +1,15 @@
 // The tools' whole-number UI scale: the rule from a desktop DPI and a user's
 // factor, the user's Qt scale settings as Qt reads them (kept by start-up
 // before it switches Qt's own scaling off), and the k x k block pictures.
+#include "controls.h"
+#include "layoutstyle.h"
 #include "platformchoice.h"
 #include "uiscale.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 class TestUiScale : public QObject
@@ -20,6 +25,7 @@ private Q_SLOTS:
     void requestKeptBeforeQtScalingIsOff();
     void blocks_data();
     void blocks();
+    void scrollBarPartsAtScale();
 };
 
 void TestUiScale::scaleFor_data()
@@ -153,6 +159,51 @@ void TestUiScale::blocks()
         for (int x = 0; x < big.width(); ++x)
             QCOMPARE(big.pixel(x, y), picture.pixel(x / k, y / k));
     QCOMPARE(overlay::blockScaled(picture, 1), picture);
+}
+
+void TestUiScale::scrollBarPartsAtScale()
+{
+    // The layout style is made at the scale of its first use, here 2: in a
+    // bar twice the layout's size every part is twice its 1x part and a
+    // press hits what that shows; while a 1x picture is painted, the style
+    // gives the 1x parts.
+    constexpr int k = 2;
+    overlay::setUiScale(k);
+    overlay::ScrollBar bar(Qt::Vertical, nullptr);
+    bar.setRange(189, 500);
+    bar.setValue(300);
+    QStyleOptionSlider opt;
+    opt.initFrom(&bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar.minimum();
+    opt.maximum = bar.maximum();
+    opt.sliderPosition = bar.value();
+    opt.sliderValue = bar.value();
+    opt.singleStep = 1;
+    opt.pageStep = 1;
+    const QRect whole(0, 0, 9 * k, 81 * k);
+    QStyle *style = bar.style();
+    for (const QStyle::SubControl sc : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
+                                        QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarGroove}) {
+        opt.rect = whole;
+        const QRect big = style->subControlRect(QStyle::CC_ScrollBar, &opt, sc, &bar);
+        QRect small;
+        {
+            const overlay::UnscaledLayoutStyle unscaled;
+            opt.rect = QRect(0, 0, 9, 81);
+            small = style->subControlRect(QStyle::CC_ScrollBar, &opt, sc, &bar);
+        }
+        QVERIFY(!small.isEmpty());
+        QCOMPARE(big, QRect(small.topLeft() * k, small.size() * k));
+        // The doubled part's corners and middle hit it (the groove lies
+        // under the other parts and is never hit as such).
+        if (sc == QStyle::SC_ScrollBarGroove)
+            continue;
+        opt.rect = whole;
+        for (const QPoint p : {big.topLeft(), big.bottomRight(), big.center()})
+            QCOMPARE(style->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, p, &bar), sc);
+    }
+    overlay::setUiScale(1);
 }
 
 QTEST_MAIN(TestUiScale)
