@@ -31,6 +31,13 @@ QImage deviceAt(int dpi)
     return device;
 }
 
+// The 1x pixel a device pixel of a k-times picture belongs to, also left
+// of or above the picture.
+int onePixelOf(int v, int k)
+{
+    return v >= 0 ? v / k : -((-v + k - 1) / k);
+}
+
 QRect times(const QRect &r, int k)
 {
     return {r.x() * k, r.y() * k, r.width() * k, r.height() * k};
@@ -82,7 +89,7 @@ public:
     {
         if (const auto small = atOneX(option, widget)) {
             const UnscaledLayoutStyle unscaled;
-            const QPoint at(pos.x() / m_scale, pos.y() / m_scale);
+            const QPoint at(onePixelOf(pos.x(), m_scale), onePixelOf(pos.y(), m_scale));
             return QProxyStyle::hitTestComplexControl(control, &*small, at, widget);
         }
         if (const auto slider = atLayoutDpi(option, widget))
