@@ -9,6 +9,8 @@
 //   - over the next two idle seconds, CPU time (utime + stime) and
 //     context switches of all threads (each wake-up of a sleeping thread
 //     counts one).
+// Each tool also starts at UI scale 2 (QT_SCALE_FACTOR=2 on the same 96-DPI
+// server), against itself at scale 1 in the same rounds.
 //
 //     bench_startup [rounds]
 
@@ -47,6 +49,10 @@ constexpr double kPssTarget = 1.2;
 // draws its captions: it should start as quickly as the bare window.
 constexpr double kRangeRulerStartTarget = 1.0;
 constexpr double kRangeRulerPssTarget = 1.1;
+// A tool at scale 2 draws its strip twice as large in blocks, once per
+// paint of a control; the doubled strip picture is made once.
+constexpr double kScaledStartTarget = 1.1;
+constexpr double kScaledPssTarget = 1.1;
 
 struct Subject {
     const char *name = nullptr;
@@ -56,6 +62,7 @@ struct Subject {
     int probeX = 0;
     int probeY = 0;
     std::uint32_t colour = 0;
+    const char *scaleFactor = nullptr; // QT_SCALE_FACTOR, when set
 
     std::vector<double> startMs;
     std::vector<double> pssKiB;
@@ -66,7 +73,8 @@ struct Subject {
     int failures = 0;
 };
 
-Subject subject(const char *name, const char *program, int probeX, int probeY, std::uint32_t colour)
+Subject subject(const char *name, const char *program, int probeX, int probeY, std::uint32_t colour,
+                const char *scaleFactor = nullptr)
 {
     Subject s;
     s.name = name;
@@ -74,6 +82,7 @@ Subject subject(const char *name, const char *program, int probeX, int probeY, s
     s.probeX = probeX;
     s.probeY = probeY;
     s.colour = colour;
+    s.scaleFactor = scaleFactor;
     return s;
 }
 
@@ -85,6 +94,8 @@ void pause(milliseconds ms)
 bool runOnce(e2e::XServer &server, bench::XProbe &probe, Subject &s, bool record)
 {
     e2e::App app(server, QString::fromLatin1(s.program));
+    if (s.scaleFactor != nullptr)
+        app.setEnv(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(s.scaleFactor));
     const auto start = bench::Clock::now();
     if (!app.start()) {
         std::fprintf(stderr, "%s: %s\n", s.name, qPrintable(app.errorString()));
@@ -186,6 +197,21 @@ int main(int argc, char *argv[])
         subject("slopeline", SLOPELINE_PATH, slope.x + slopeline::kLayout.panel5.w + 100,
                 slope.y + slopeline::kLayout.anchorRow, rgb(slopeline::kLayout.lineColour)),
     };
+    // The same tools at scale 2: windows, places and lines' lefts doubled,
+    // 200 pixels into each line.
+    constexpr int kScale = 2;
+    const auto doubled = [](overlay::Size size) { return overlay::Size{size.width * kScale, size.height * kScale}; };
+    const overlay::Point guide2 = overlay::centredPosition(screen, doubled(guideline::kLayout.clientSize));
+    const overlay::Point range2 = overlay::centredPosition(screen, doubled(rangeruler::kLayout.clientSize));
+    const overlay::Point slope2{slope.x * kScale, slope.y * kScale};
+    subjects.push_back(subject("guideline@2", GUIDELINE_PATH, guide2.x + guideline::kLayout.panel13.x * kScale + 200,
+                               guide2.y, rgb(guideline::kLayout.lineColour), "2"));
+    subjects.push_back(subject("rangeruler@2", RANGERULER_PATH, range2.x + rangeruler::kLayout.panel6.x * kScale + 200,
+                               range2.y, rgb(rangeruler::kLayout.lineColour), "2"));
+    subjects.push_back(subject("slopeline@2", SLOPELINE_PATH, slope2.x + slopeline::kLayout.panel5.w * kScale + 200,
+                               slope2.y + slopeline::kLayout.anchorRow * kScale, rgb(slopeline::kLayout.lineColour),
+                               "2"));
+    constexpr std::size_t kUnscaledCount = 4;
 
     std::printf("\n== bench_startup: %d rounds, programs in turn on one Xvfb (first round is warm-up) ==\n", rounds);
     for (int r = 0; r <= rounds; ++r) {
@@ -211,7 +237,7 @@ int main(int argc, char *argv[])
     bench::info(name, "barewindow start to first paint (reference)",
                 bench::fixed(bench::median(bare.startMs), 1) + " ms");
     bench::info(name, "barewindow PSS (reference)", bench::fixed(bench::median(bare.pssKiB) / 1024.0, 1) + " MiB");
-    for (std::size_t i = 1; i < subjects.size(); ++i) {
+    for (std::size_t i = 1; i < kUnscaledCount; ++i) {
         const Subject &s = subjects[i];
         const std::string tool = s.name;
         const bool complete = s.failures == 0 && bare.failures == 0;
@@ -237,6 +263,20 @@ int main(int argc, char *argv[])
                     bench::fixed(bench::median(s.ussKiB) / 1024.0, 1) + " MiB vs "
                         + bench::fixed(bench::median(bare.ussKiB) / 1024.0, 1)
                         + " MiB: " + bench::fixed(medianRatio(s.ussKiB, bare.ussKiB), 2) + "x");
+    }
+    for (std::size_t i = kUnscaledCount; i < subjects.size(); ++i) {
+        const Subject &s = subjects[i];
+        const Subject &at1 = subjects[i - kUnscaledCount + 1];
+        const std::string tool = s.name;
+        const bool complete = s.failures == 0 && at1.failures == 0;
+        const double startRatio = medianRatio(s.startMs, at1.startMs);
+        const double pssRatio = medianRatio(s.pssKiB, at1.pssKiB);
+        bench::info(name, tool + " start to first paint", bench::fixed(bench::median(s.startMs), 1) + " ms");
+        bench::summary(name, tool + " start to first paint / " + at1.name, bench::fixed(startRatio, 2) + "x",
+                       "<= " + bench::fixed(kScaledStartTarget, 2) + "x", complete && startRatio <= kScaledStartTarget);
+        bench::info(name, tool + " PSS", bench::fixed(bench::median(s.pssKiB) / 1024.0, 1) + " MiB");
+        bench::summary(name, tool + " PSS / " + at1.name, bench::fixed(pssRatio, 2) + "x",
+                       "<= " + bench::fixed(kScaledPssTarget, 2) + "x", complete && pssRatio <= kScaledPssTarget);
     }
     // Both draw their text in bitmap faces and share the same start-up code;
     // what is left between them is rangeruler's larger form.

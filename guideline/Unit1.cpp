@@ -35,8 +35,8 @@ TForm1::TForm1(QWidget *parent)
 
     makeStrip(Panel1, kLayout.strip);
 
-    Panel13 = place(new overlay::Panel(this, QColor(kLayout.lineColour), overlay::Panel::Bevel::None), "Panel13",
-                    kLayout.panel13);
+    Panel13 = overlay::placeLine(new overlay::Panel(this, QColor(kLayout.lineColour), overlay::Panel::Bevel::None),
+                                 "Panel13", kLayout.panel13);
 
     overlay::runCreationHandler([this] { FormCreate(); });
 }
@@ -48,7 +48,8 @@ void TForm1::FormCreate()
 
 void TForm1::SpeedButton3Click()
 {
-    // The caption is the weight's only record besides the line's height.
+    // The caption is the weight's only record besides the line's height,
+    // which is in device rows at every scale.
     if (SpeedButton3->text() == QLatin1String("Line 1")) {
         Panel13->resize(Panel13->width(), 2);
         SpeedButton3->setText(QStringLiteral("Line 2"));

@@ -2,6 +2,7 @@
 
 #include "logging.h"
 #include "platformchoice.h"
+#include "uiscale.h"
 #include "windowsystem.h"
 
 #include <QElapsedTimer>
@@ -312,6 +313,7 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
     QApplication::setApplicationDisplayName(title);
     QApplication::setDesktopFileName(program.desktopId);
     QApplication::setWindowIcon(iconFrom(program.icon));
+    readUiScale();
 
     std::unique_ptr<QWidget> window;
     try {

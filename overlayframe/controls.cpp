@@ -3,6 +3,7 @@
 #include "bitmapface.h"
 #include "layoutstyle.h"
 #include "palette.h"
+#include "uiscale.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -58,6 +59,34 @@ void drawButtonFrame(QPainter &p, const QRect &r, Frame frame)
     p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
 }
 
+// Paints a control's 1x picture with `paint` (the painter and the rectangle
+// to fill): straight onto the control at scale 1, so nothing changes there;
+// at scale k into a picture a k-th of the control's size, drawn k times
+// larger, each pixel a k x k block. A control that is not opaque is drawn
+// from a transparent picture, so its parent's face shows where it was.
+enum class Opacity { Opaque, SeeThrough };
+
+template <typename Paint>
+void paintAtScale(QWidget *control, Opacity opacity, Paint &&paint)
+{
+    QPainter p(control);
+    const int k = uiScale();
+    if (k == 1) {
+        paint(p, control->rect());
+        return;
+    }
+    QImage picture(control->size() / k,
+                   opacity == Opacity::Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (opacity == Opacity::SeeThrough)
+        picture.fill(Qt::transparent);
+    {
+        QPainter small(&picture);
+        small.setFont(control->font());
+        paint(small, picture.rect());
+    }
+    p.drawImage(QPoint(0, 0), blockScaled(picture, k));
+}
+
 } // namespace
 
 QFont scalableFont(const QString &family, int pixelHeight)
@@ -94,17 +123,21 @@ void Panel::setColour(QColor colour)
 
 void Panel::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.fillRect(rect(), m_colour);
-    if (m_bevel == Bevel::Raised) {
-        const QRect r = rect();
+    if (m_bevel == Bevel::None) {
+        // A flat colour looks the same at every scale; lines are panels of
+        // this kind, one to three device rows high at any scale.
+        QPainter(this).fillRect(rect(), m_colour);
+        return;
+    }
+    paintAtScale(this, Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+        p.fillRect(r, m_colour);
         p.setPen(kHighlight);
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());
         p.setPen(kShadow);
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
-    }
+    });
 }
 
 void Panel::mousePressEvent(QMouseEvent *e)
@@ -137,10 +170,11 @@ GlyphButton::GlyphButton(QWidget *parent, art::Glyph glyph)
 
 void GlyphButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.fillRect(rect(), buttonFaceColour());
-    drawButtonFrame(p, rect(), frameFor(isDown()));
-    art::drawGlyphCell(p, m_picture, !isEnabled(), art::glyphOrigin(size(), isDown()));
+    paintAtScale(this, Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+        p.fillRect(r, buttonFaceColour());
+        drawButtonFrame(p, r, frameFor(isDown()));
+        art::drawGlyphCell(p, m_picture, !isEnabled(), art::glyphOrigin(r.size(), isDown()));
+    });
 }
 
 SpeedButton::SpeedButton(QWidget *parent, const QString &caption)
@@ -153,28 +187,29 @@ SpeedButton::SpeedButton(QWidget *parent, const QString &caption)
 
 void SpeedButton::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    const bool sunken = isDown() || isChecked();
-    p.fillRect(rect(), buttonFaceColour());
-    if (isChecked() && !isDown()) {
-        // A button that stays down shows a dithered face, so it reads as
-        // latched rather than merely pressed.
-        p.fillRect(rect(), QBrush(kHighlight, Qt::Dense4Pattern));
-    }
-    drawButtonFrame(p, rect(), frameFor(sunken));
-    // The small caption face is a bitmap one: drawn from our own pixel maps,
-    // centred, one pixel right and down while the button is down.
-    const QColor blue(0, 0, 255);
-    const int shift = sunken ? 1 : 0;
-    if (bitmapface::canDraw(text())) {
-        const QPoint at((width() - bitmapface::textWidth(text())) / 2 + shift,
-                        (height() - bitmapface::kBaseline - 1) / 2 + shift);
-        bitmapface::drawText(p, at, text(), blue);
-    } else {
-        p.setPen(blue);
-        p.setFont(scalableFont(QStringLiteral("Small Fonts"), 8));
-        p.drawText(rect().translated(shift, shift), Qt::AlignCenter, text());
-    }
+    paintAtScale(this, Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+        const bool sunken = isDown() || isChecked();
+        p.fillRect(r, buttonFaceColour());
+        if (isChecked() && !isDown()) {
+            // A button that stays down shows a dithered face, so it reads as
+            // latched rather than merely pressed.
+            p.fillRect(r, QBrush(kHighlight, Qt::Dense4Pattern));
+        }
+        drawButtonFrame(p, r, frameFor(sunken));
+        // The small caption face is a bitmap one: drawn from our own pixel
+        // maps, centred, one pixel right and down while the button is down.
+        const QColor blue(0, 0, 255);
+        const int shift = sunken ? 1 : 0;
+        if (bitmapface::canDraw(text())) {
+            const QPoint at((r.width() - bitmapface::textWidth(text())) / 2 + shift,
+                            (r.height() - bitmapface::kBaseline - 1) / 2 + shift);
+            bitmapface::drawText(p, at, text(), blue);
+        } else {
+            p.setPen(blue);
+            p.setFont(scalableFont(QStringLiteral("Small Fonts"), 8));
+            p.drawText(r.translated(shift, shift), Qt::AlignCenter, text());
+        }
+    });
 }
 
 PictureBox::PictureBox(QWidget *parent, const QImage &picture)
@@ -183,8 +218,8 @@ PictureBox::PictureBox(QWidget *parent, const QImage &picture)
 
 PictureBox::PictureBox(QWidget *parent, QImage tile, int rows)
     : QWidget(parent)
-    , m_picture(std::move(tile))
-    , m_rows(rows)
+    , m_picture(blockScaled(tile, uiScale()))
+    , m_rows(scaled(rows))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -222,12 +257,21 @@ void Label::paintEvent(QPaintEvent *e)
 {
     constexpr auto face = bitmapface::Face::Label;
     if (!bitmapface::canDraw(text(), face)) {
-        QLabel::paintEvent(e);
+        if (uiScale() == 1) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        // As the label draws it, in its 1x picture.
+        paintAtScale(this, Opacity::SeeThrough, [this](QPainter &p, const QRect &r) {
+            style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                                  isEnabled(), text(), foregroundRole());
+        });
         return;
     }
-    QPainter p(this);
-    const int top = std::max(0, (height() - bitmapface::height(face)) / 2);
-    bitmapface::drawText(p, QPoint(0, top), text(), palette().color(QPalette::WindowText), face);
+    paintAtScale(this, Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
+        const int top = std::max(0, (r.height() - bitmapface::height(face)) / 2);
+        bitmapface::drawText(p, QPoint(0, top), text(), palette().color(QPalette::WindowText), face);
+    });
 }
 
 TrackBar::TrackBar(QWidget *parent)
@@ -266,6 +310,27 @@ void TrackBar::keyPressEvent(QKeyEvent *e)
     QSlider::keyPressEvent(e);
 }
 
+void TrackBar::paintEvent(QPaintEvent *e)
+{
+    if (uiScale() == 1) {
+        QSlider::paintEvent(e);
+        return;
+    }
+    // The style's 1x picture of the bar, drawn k times larger; presses are
+    // hit-tested at the bar's real size, where every part is k times larger.
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    // The parts QSlider itself paints.
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != NoTicks)
+        opt.subControls |= QStyle::SC_SliderTickmarks;
+    const UnscaledLayoutStyle unscaled;
+    paintAtScale(this, Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
+        opt.rect = r;
+        style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
+    });
+}
+
 void TrackBar::timerEvent(QTimerEvent *e)
 {
     QSlider::timerEvent(e);
@@ -289,36 +354,47 @@ ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent)
 void ScrollBar::paintEvent(QPaintEvent *)
 {
     // Drawn here rather than by the style: the style's smoothed drawing
-    // would load code and caches that only these bars use.
+    // would load code and caches that only these bars use. At a scale above
+    // 1 the parts of the 1x picture come from the style at 1x; presses are
+    // hit-tested at the bar's real size, where every part is k times larger.
     QStyleOptionSlider opt;
     initStyleOption(&opt);
+    const UnscaledLayoutStyle unscaled;
+    paintAtScale(this, Opacity::Opaque, [&](QPainter &p, const QRect &r) {
+        opt.rect = r;
+        paintPicture(p, opt);
+    });
+}
+
+void ScrollBar::paintPicture(QPainter &p, const QStyleOptionSlider &opt)
+{
+    const QRect r = opt.rect;
     const auto part
         = [&](QStyle::SubControl sc) { return style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, this); };
     const auto pressed
         = [&](QStyle::SubControl sc) { return (opt.activeSubControls & sc) && (opt.state & QStyle::State_Sunken); };
-    QPainter p(this);
-    p.fillRect(rect(), buttonFaceColour());
-    p.fillRect(rect(), QBrush(kHighlight, Qt::Dense4Pattern));
+    p.fillRect(r, buttonFaceColour());
+    p.fillRect(r, QBrush(kHighlight, Qt::Dense4Pattern));
     for (const QStyle::SubControl page : {QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage})
         if (pressed(page))
             p.fillRect(part(page), QBrush(kDarkShadow, Qt::Dense4Pattern));
 
     const bool vertical = orientation() == Qt::Vertical;
     for (const QStyle::SubControl button : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
-        const QRect r = part(button);
-        if (r.isEmpty())
+        const QRect b = part(button);
+        if (b.isEmpty())
             continue;
         const bool down = pressed(button);
-        p.fillRect(r, buttonFaceColour());
-        drawButtonFrame(p, r, frameFor(down));
+        p.fillRect(b, buttonFaceColour());
+        drawButtonFrame(p, b, frameFor(down));
         // A solid triangle, one row (or column) per step, its base an odd
         // number of pixels inside the frame, pointing away from the channel.
-        const int across = (vertical ? r.width() : r.height()) - 4;
+        const int across = (vertical ? b.width() : b.height()) - 4;
         const int base = across % 2 ? across : across - 1;
         const int steps = (base + 1) / 2;
         if (steps <= 0)
             continue;
-        const QPoint centre = r.center() + (down ? QPoint(1, 1) : QPoint());
+        const QPoint centre = b.center() + (down ? QPoint(1, 1) : QPoint());
         // The point lies towards the bar's start for the first button.
         const int away = button == QStyle::SC_ScrollBarSubLine ? 1 : -1;
         p.setPen(isEnabled() ? kDarkShadow : kShadow);

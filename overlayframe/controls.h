@@ -2,6 +2,7 @@
 
 #include "artwork.h"
 #include "geometry.h"
+#include "uiscale.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -9,6 +10,9 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
+
+class QPainter;
+class QStyleOptionSlider;
 
 // Small controls the tool windows are laid out from. Every one of them paints
 // its whole rectangle, so the window outline can be the union of children.
@@ -24,12 +28,24 @@ inline Box boxOf(const QWidget *widget)
     return {widget->x(), widget->y(), widget->width(), widget->height()};
 }
 
-// Puts a control at its layout box and gives it its layout name.
+// Puts a control at its layout box, k times larger at the UI scale k
+// (uiscale.h), and gives it its layout name.
 template <typename W>
-W *place(W *widget, const char *name, const Box &box)
+W *place(W *widget, const char *name, const Box &layoutBox)
 {
+    const Box box = scaled(layoutBox);
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(box.x, box.y, box.w, box.h);
+    return widget;
+}
+
+// Puts a line at its layout box: place, length and left k times larger at
+// the UI scale k, but its weight (the box's height) in device rows.
+template <typename W>
+W *placeLine(W *widget, const char *name, const Box &layoutBox)
+{
+    place(widget, name, layoutBox);
+    widget->resize(widget->width(), layoutBox.h);
     return widget;
 }
 QColor buttonFaceColour();
@@ -143,6 +159,9 @@ protected:
     // channel, placed where the style's own part rectangles put them, so
     // that what is drawn is what a click hits.
     void paintEvent(QPaintEvent *) override;
+
+private:
+    void paintPicture(QPainter &p, const QStyleOptionSlider &opt);
 };
 
 // A vertical track bar that reports every scroll action, also when the
@@ -163,6 +182,8 @@ protected:
     bool event(QEvent *) override;
     void timerEvent(QTimerEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
+    // At a scale above 1, the style's 1x picture drawn k times larger.
+    void paintEvent(QPaintEvent *) override;
 
 private:
     void flushPending();

@@ -1,6 +1,7 @@
 #include "platformchoice.h"
 
 #include "logging.h"
+#include "uiscale.h"
 
 #include <QStringList>
 
@@ -49,6 +50,9 @@ PlatformChoice choosePlatform(const SessionEnvironment &session)
 
 void prepareEnvironment()
 {
+    // The user's scale settings keep their meaning for the tools' own scale;
+    // Qt itself must not see them (see readUiScale).
+    keepScaleRequest(scaleRequestFromProcess());
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");

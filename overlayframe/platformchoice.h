@@ -38,7 +38,8 @@ inline QString platformFor(const SessionEnvironment &session)
 }
 
 // Must run before the QApplication exists: keeps every geometry in device
-// pixels (one-pixel lines must not be scaled) and sets the chosen platform.
+// pixels (one-pixel lines must not be scaled), keeps the user's scale
+// settings for the tools' own scale (uiscale.h) and sets the chosen platform.
 void prepareEnvironment();
 
 // Whether the chosen platform has a display to open at all (on X11: DISPLAY

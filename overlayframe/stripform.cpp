@@ -4,6 +4,7 @@
 #include "outline.h"
 #include "outlineregion.h"
 #include "palette.h"
+#include "uiscale.h"
 #include "windowsystem.h"
 
 #include <QMouseEvent>
@@ -53,7 +54,8 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     , m_variant(variant)
 {
     setObjectName(QStringLiteral("Form1"));
-    setFixedSize(clientSize.width, clientSize.height);
+    const Size size = scaled(clientSize);
+    setFixedSize(size.width, size.height);
     setFont(scalableFont(QStringLiteral("Times New Roman"), 8));
     ws::windowSystem().prepareWindow(this);
 }
@@ -144,7 +146,9 @@ void StripForm::nudge(GlyphButton *button, int dy)
 {
     // The button's corner in window coordinates is the sum of the lefts and
     // tops of the panels that hold it; the window has no frame.
-    const QPoint inset = button->mapTo(this, QPoint(kNudgePointerInset, kNudgePointerInset));
+    // The inset is part of the button's picture, k times larger at scale k;
+    // the step stays one device pixel.
+    const QPoint inset = button->mapTo(this, QPoint(scaled(kNudgePointerInset), scaled(kNudgePointerInset)));
     const bool pointerFollows = ws::windowSystem().abilities().movePointer;
     const auto placePointer = [&] {
         if (!pointerFollows)

@@ -62,8 +62,8 @@ public:
     static bool placePointerOrReport(Point screen);
 
 protected:
-    // A borderless window of the given client size, named "Form1", with the
-    // window font the tools share.
+    // A borderless window of the given client size (k times larger at the UI
+    // scale k), named "Form1", with the window font the tools share.
     StripForm(StripVariant variant, Size clientSize, QWidget *parent = nullptr);
 
     // The striped strip picture drawn on the window's own surface: presses on

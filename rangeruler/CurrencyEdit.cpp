@@ -17,6 +17,7 @@
 #include <qdrawutil.h>
 
 #include "bitmapface.h"
+#include "uiscale.h"
 
 namespace rangeruler {
 
@@ -60,12 +61,18 @@ public:
         // Hidden until the box is edited, also if made before the box shows.
         hide();
         setPalette(box->palette());
-        setFont(box->font());
+        // While editing the text is the line edit's own, in a font k times
+        // the box's at the UI scale k.
+        QFont f = box->font();
+        if (overlay::uiScale() > 1)
+            f.setPixelSize(overlay::scaled(kFontPixels));
+        setFont(f);
         setAutoFillBackground(true);
         // The border is drawn over the text area in both modes so that they
         // look alike.
         setFrame(false);
-        setTextMargins(kBorder, kBorder, kBorder, kBorder);
+        const int margin = overlay::scaled(kBorder);
+        setTextMargins(margin, margin, margin, margin);
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         // Every way in for text goes through the key filter: drops and input
         // methods would bypass it.
@@ -96,7 +103,19 @@ protected:
     {
         QLineEdit::paintEvent(event);
         QPainter border(this);
-        qDrawWinPanel(&border, rect(), palette(), true);
+        const int k = overlay::uiScale();
+        if (k == 1) {
+            qDrawWinPanel(&border, rect(), palette(), true);
+            return;
+        }
+        // The same border as the box's, k times larger.
+        QImage picture(size() / k, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter small(&picture);
+            qDrawWinPanel(&small, picture.rect(), palette(), true);
+        }
+        border.drawImage(QPoint(0, 0), overlay::blockScaled(picture, k));
     }
 
 private:
@@ -207,7 +226,8 @@ QString CurrencyEdit::formattedText() const
 
 QString CurrencyEdit::visibleText() const
 {
-    return fitDisplayText(m_value, displaySettings(), textRoom(width()),
+    // The box's width in its 1x picture.
+    return fitDisplayText(m_value, displaySettings(), textRoom(width() / overlay::uiScale()),
                           [this](QStringView t) { return shownWidth(t); });
 }
 
@@ -428,21 +448,35 @@ void CurrencyEdit::leave()
 
 void CurrencyEdit::paintEvent(QPaintEvent * /*event*/)
 {
+    const int k = overlay::uiScale();
+    if (k == 1) {
+        paintPicture(this, rect());
+        return;
+    }
+    // The 1x picture, k times larger: each pixel a k x k block.
+    QImage picture(size() / k, QImage::Format_RGB32);
+    picture.fill(palette().color(QPalette::Base));
+    paintPicture(&picture, picture.rect());
+    QPainter(this).drawImage(QPoint(0, 0), overlay::blockScaled(picture, k));
+}
+
+void CurrencyEdit::paintPicture(QPaintDevice *device, const QRect &r)
+{
     // While editing, the editor covers the box and draws it.
     if (!isEditing()) {
-        QPainter p(this);
-        p.fillRect(rect(), palette().brush(QPalette::Base));
+        QPainter p(device);
+        p.fillRect(r, palette().brush(QPalette::Base));
         // Right-aligned, the last digits always in view; what does not fit
         // has already been left out with a cut mark.
         const QString shown = visibleText();
-        const int right = width() - kBorder - kRightPadding;
-        const int top = (height() - overlay::bitmapface::height(kFace)) / 2;
-        p.setClipRect(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
+        const int right = r.width() - kBorder - kRightPadding;
+        const int top = (r.height() - overlay::bitmapface::height(kFace)) / 2;
+        p.setClipRect(r.adjusted(kBorder, kBorder, -kBorder, -kBorder));
         const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
         overlay::bitmapface::drawMixedText(p, QPoint(right - shownWidth(shown), top), shown, ink, kFace, font());
     }
-    QPainter border(this);
-    qDrawWinPanel(&border, rect(), palette(), true);
+    QPainter border(device);
+    qDrawWinPanel(&border, r, palette(), true);
 }
 
 bool CurrencyEdit::event(QEvent *event)

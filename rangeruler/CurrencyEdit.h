@@ -17,6 +17,7 @@
 
 class QContextMenuEvent;
 class QLineEdit;
+class QPaintDevice;
 
 namespace rangeruler {
 
@@ -97,6 +98,9 @@ private:
     // The editor covers the box exactly while editing, and is hidden otherwise.
     void showEditorIfEditing();
     void forwardMouse(QMouseEvent *event);
+    // The box's 1x picture, out of editing, onto a device: the box itself
+    // at scale 1, a picture a k-th of its size at the UI scale k.
+    void paintPicture(QPaintDevice *device, const QRect &r);
 
     RegionalSettings currentSettings() const;
     RegionalSettings displaySettings() const;

@@ -64,16 +64,22 @@ TForm1::TForm1(QWidget *parent)
     makeStrip(Panel1, kLayout.strip);
     Panel3->setFocusPolicy(Qt::TabFocus);
 
-    ScrollBar1 = makeScrollBar(this, "ScrollBar1", kLayout.scrollBar1, kLayout.minHeight, kLayout.maxHeight);
+    // The bars count device rows: at the UI scale k the ruler's heights run
+    // over k times the range, one row per step, and so do the middle rows.
+    ScrollBar1 = makeScrollBar(this, "ScrollBar1", kLayout.scrollBar1, overlay::scaled(kLayout.minHeight),
+                               overlay::scaled(kLayout.maxHeight));
 
     const auto line = [this](const char *name, const Box &box) {
-        return place(new overlay::Panel(this, QColor(kLayout.lineColour), overlay::Panel::Bevel::None), name, box);
+        return overlay::placeLine(new overlay::Panel(this, QColor(kLayout.lineColour), overlay::Panel::Bevel::None),
+                                  name, box);
     };
     Panel4 = line("Panel4", kLayout.panel4);
     Panel5 = line("Panel5", kLayout.panel5);
+    // The bottom line lies on the window's last row at every scale.
+    Panel5->move(Panel5->x(), height() - 1);
     Panel6 = line("Panel6", kLayout.panel6);
 
-    ScrollBar2 = makeScrollBar(this, "ScrollBar2", kLayout.scrollBar2, 0, kLayout.minHeight);
+    ScrollBar2 = makeScrollBar(this, "ScrollBar2", kLayout.scrollBar2, 0, overlay::scaled(kLayout.minHeight));
 
     Panel7 = place(new overlay::Panel(this), "Panel7", kLayout.panel7);
     Panel7->setFont(overlay::scalableFont(QStringLiteral("MS Sans Serif"), 11));
@@ -129,10 +135,11 @@ void TForm1::showEvent(QShowEvent *e)
 
 void TForm1::FormActivate()
 {
-    ScrollBar1->resize(kLayout.narrowWidth, ScrollBar1->height());
-    ScrollBar1->move(kLayout.scrollBar1NarrowLeft, ScrollBar1->y());
-    ScrollBar2->resize(kLayout.narrowWidth, ScrollBar2->height());
-    ScrollBar2->move(kLayout.scrollBar2NarrowLeft, ScrollBar2->y());
+    using overlay::scaled;
+    ScrollBar1->resize(scaled(kLayout.narrowWidth), ScrollBar1->height());
+    ScrollBar1->move(scaled(kLayout.scrollBar1NarrowLeft), ScrollBar1->y());
+    ScrollBar2->resize(scaled(kLayout.narrowWidth), ScrollBar2->height());
+    ScrollBar2->move(scaled(kLayout.scrollBar2NarrowLeft), ScrollBar2->y());
 }
 
 void TForm1::resetMiddle()
@@ -145,8 +152,9 @@ void TForm1::ScrollBar1Change()
     resetMiddle();
     const int p = ScrollBar1->value();
     // At the smallest height the window keeps the height it has: coming back
-    // to 189 from above leaves it one row taller than the strip.
-    if (p > kLayout.minHeight)
+    // to 189 (k x 189 at scale k) from above leaves it one row taller than
+    // the strip.
+    if (p > overlay::scaled(kLayout.minHeight))
         setHeight(p);
     Image25->resize(Image25->width(), p);
     Panel5->move(Panel5->x(), p - 1);

@@ -26,7 +26,8 @@ using ValueReader = std::function<long double()>;
 // Upper must exceed Lower and both must exceed 0 (strict, on the extended
 // values); then both go through doubles, f = T / M, and
 // Middle = L + (1 - f) * (U - L), each step rounded to extended precision.
-// M is the ruler height (189 to 500); M <= 0 stops.
+// T is the middle line's row and M the ruler height, both in device rows
+// (189 to 500, k times that at the UI scale k); M <= 0 stops.
 MiddleResult computeMiddle(const ValueReader &upper, const ValueReader &lower, int t, int m);
 MiddleResult computeMiddle(long double upper, long double lower, int t, int m);
 

@@ -13,6 +13,7 @@ TForm1 *Form1 = nullptr;
 int SlopeMode = 0;
 int WeightStep = 0;
 int WeightCycleState = 0;
+// k times the layout's figure at the UI scale k, set as the window is made.
 int UpStripOffset = slopeline::kLayout.upStripOffset;
 
 namespace {
@@ -59,7 +60,11 @@ TForm1::TForm1(QWidget *parent)
     , m_lineColour(kLayout.lineColour)
 {
     Form1 = this;
-    move(kLayout.designedPosition.x, kLayout.designedPosition.y);
+    using overlay::scaled;
+    // Window places on the screen are k times larger at the UI scale k, so
+    // the strip keeps its place on a screen with k times the pixels.
+    UpStripOffset = scaled(kLayout.upStripOffset);
+    move(scaled(kLayout.designedPosition.x), scaled(kLayout.designedPosition.y));
     // paintEvent fills the whole outline with the line colour.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -110,13 +115,13 @@ TForm1::TForm1(QWidget *parent)
 
 void TForm1::FormCreate()
 {
-    moveTop(kLayout.downWindowTop);
+    moveTop(overlay::scaled(kLayout.downWindowTop));
     TrackBar1Change();
 }
 
 void TForm1::buildOutline(slopeline::SlopeDirection direction, int position)
 {
-    const auto vertices = slopeline::slopePolygon(direction, position, WeightStep, width());
+    const auto vertices = slopeline::slopePolygon(direction, position, WeightStep, width(), overlay::uiScale());
     setOutline(overlay::regionFromPolygon(vertices));
     Q_EMIT outlineBuilt();
 }
@@ -135,8 +140,9 @@ void TForm1::TrackBar2Change()
 
 void TForm1::pointAt(const overlay::SpeedButton *button)
 {
-    const overlay::Point target{x() + Panel5->x() + Panel4->x() + button->x() + kLayout.pointerOnSpeedButton.x,
-                                y() + Panel5->y() + Panel4->y() + button->y() + kLayout.pointerOnSpeedButton.y};
+    const overlay::Point on = overlay::scaled(kLayout.pointerOnSpeedButton);
+    const overlay::Point target{x() + Panel5->x() + Panel4->x() + button->x() + on.x,
+                                y() + Panel5->y() + Panel4->y() + button->y() + on.y};
     placePointerOrReport(target);
 }
 
@@ -145,11 +151,11 @@ void TForm1::pointAt(const overlay::SpeedButton *button)
 void TForm1::SpeedButton2Click()
 {
     hide();
-    Panel5->move(Panel5->x(), kLayout.panel5.y);
+    Panel5->move(Panel5->x(), overlay::scaled(kLayout.panel5.y));
     TrackBar1->show();
     TrackBar2->hide();
     TrackBar1Change();
-    moveTop(kLayout.downWindowTop);
+    moveTop(overlay::scaled(kLayout.downWindowTop));
     showAgain();
     pointAt(SpeedButton2);
 }
@@ -161,7 +167,7 @@ void TForm1::SpeedButton1Click()
     TrackBar1->hide();
     TrackBar2->show();
     TrackBar2Change();
-    moveTop(kLayout.upWindowTop);
+    moveTop(overlay::scaled(kLayout.upWindowTop));
     showAgain();
     pointAt(SpeedButton1);
 }

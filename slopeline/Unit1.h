@@ -57,4 +57,4 @@ extern TForm1 *Form1;
 extern int SlopeMode;        // 1 after a down build, 2 after an up build; 0 before the first
 extern int WeightStep;       // 0, 1 or 2, added to the line's thickness
 extern int WeightCycleState; // place in the weight cycle; always equal to WeightStep
-extern int UpStripOffset;    // Panel5's top in up mode; nothing changes it
+extern int UpStripOffset;    // Panel5's top in up mode; only the scale changes it

@@ -19,9 +19,9 @@ QPolygon toPolygon(const std::array<overlay::Point, 9> &points)
     return poly;
 }
 
-QPolygon polygon(SlopeDirection dir, int p, int w, int width = kWidth)
+QPolygon polygon(SlopeDirection dir, int p, int w, int width = kWidth, int scale = 1)
 {
-    return toPolygon(slopeline::slopePolygon(dir, p, w, width));
+    return toPolygon(slopeline::slopePolygon(dir, p, w, width, scale));
 }
 
 } // namespace
@@ -48,23 +48,37 @@ void tst_SlopeOutline::workedVertices_data()
     QTest::addColumn<int>("p");
     QTest::addColumn<int>("w");
     QTest::addColumn<QPolygon>("expected");
+    QTest::addColumn<int>("scale"); // the window is scale times 750 wide
 
     QTest::newRow("down p0 Line 1")
         << SlopeDirection::Down << 0 << 0
-        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 46}, {750, 47}, {66, 47}, {66, 103}, {0, 103}, {0, 0}});
+        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 46}, {750, 47}, {66, 47}, {66, 103}, {0, 103}, {0, 0}}) << 1;
     QTest::newRow("down p500 Line 2")
         << SlopeDirection::Down << 500 << 1
-        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 546}, {750, 549}, {66, 49}, {66, 103}, {0, 103}, {0, 0}});
+        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 546}, {750, 549}, {66, 49}, {66, 103}, {0, 103}, {0, 0}}) << 1;
     QTest::newRow("down p1000 Line 3")
         << SlopeDirection::Down << 1000 << 2
-        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 1046}, {750, 1051}, {66, 51}, {66, 103}, {0, 103}, {0, 0}});
+        << QPolygon({{0, 0}, {66, 0}, {66, 46}, {750, 1046}, {750, 1051}, {66, 51}, {66, 103}, {0, 103}, {0, 0}}) << 1;
     QTest::newRow("up p1000 Line 3")
         << SlopeDirection::Up << 1000 << 2
         << QPolygon(
-               {{0, 270}, {66, 270}, {66, 316}, {750, -684}, {750, -689}, {66, 311}, {66, 373}, {0, 373}, {0, 270}});
+               {{0, 270}, {66, 270}, {66, 316}, {750, -684}, {750, -689}, {66, 311}, {66, 373}, {0, 373}, {0, 270}})
+        << 1;
     QTest::newRow("up p0 Line 1")
         << SlopeDirection::Up << 0 << 0
-        << QPolygon({{0, 270}, {66, 270}, {66, 316}, {750, 316}, {750, 315}, {66, 315}, {66, 373}, {0, 373}, {0, 270}});
+        << QPolygon({{0, 270}, {66, 270}, {66, 316}, {750, 316}, {750, 315}, {66, 315}, {66, 373}, {0, 373}, {0, 270}})
+        << 1;
+    // At scale 2 the strip, the anchor row and the rise double (the angle is
+    // kept over the doubled width); the band stays 3 and 1 device rows.
+    QTest::newRow("scale 2, down p500 Line 2")
+        << SlopeDirection::Down << 500 << 1
+        << QPolygon({{0, 0}, {132, 0}, {132, 92}, {1500, 1092}, {1500, 1095}, {132, 95}, {132, 206}, {0, 206}, {0, 0}})
+        << 2;
+    QTest::newRow("scale 2, up p0 Line 1")
+        << SlopeDirection::Up << 0 << 0
+        << QPolygon(
+               {{0, 540}, {132, 540}, {132, 632}, {1500, 632}, {1500, 631}, {132, 631}, {132, 746}, {0, 746}, {0, 540}})
+        << 2;
 }
 
 void tst_SlopeOutline::workedVertices()
@@ -73,7 +87,8 @@ void tst_SlopeOutline::workedVertices()
     QFETCH(int, p);
     QFETCH(int, w);
     QFETCH(QPolygon, expected);
-    QCOMPARE(polygon(dir, p, w), expected);
+    QFETCH(int, scale);
+    QCOMPARE(polygon(dir, p, w, kWidth * scale, scale), expected);
 }
 
 void tst_SlopeOutline::thicknessBands_data()

@@ -145,17 +145,25 @@ void runWithoutSessionBus(const SharedRowFacts &facts)
 void addDesktopDpiRows()
 {
     QTest::addColumn<int>("xftDpi");
-    // 125 %, 150 % and 200 %, as desktops set them.
-    for (const int dpi : {120, 144, 192})
-        QTest::addRow("Xft.dpi %d", dpi) << dpi;
+    QTest::addColumn<QString>("pin");
+    // 125 % rounds to scale 1 by itself; at 150 % and 200 % the user pins
+    // the scale to 1: by leaving the desktop's DPI out of Qt's scaling, or
+    // by a factor that brings 200 % back to 100 %.
+    QTest::addRow("Xft.dpi 120") << 120 << QString();
+    QTest::addRow("Xft.dpi 144, DPI left out") << 144 << QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0");
+    QTest::addRow("Xft.dpi 192, DPI left out") << 192 << QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0");
+    QTest::addRow("Xft.dpi 192, factor 0.5") << 192 << QStringLiteral("QT_SCALE_FACTOR=0.5");
 }
 
 void runDesktopDpiRow(const SharedRowFacts &facts)
 {
     QFETCH(int, xftDpi);
+    QFETCH(QString, pin);
     // The window as it shows once its line is drawn, and its shape.
     const auto shown = [&](int dpi, QImage *picture, QRegion *shape) {
         ToolSession s(facts.program);
+        if (dpi != 0 && !pin.isEmpty())
+            s.environment << pin;
         SessionOptions options;
         options.xftDpi = dpi;
         QString error = s.start(options);
@@ -193,6 +201,94 @@ void runDesktopDpiRow(const SharedRowFacts &facts)
         for (int x = 0; x < at96.width(); ++x)
             differing += at96.pixel(x, y) != atDpi.pixel(x, y) ? 1 : 0;
     QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ from 96 DPI").arg(differing)));
+}
+
+QString blockMismatch(const QImage &original, const QImage &picture, int k)
+{
+    if (picture.size() != original.size() * k)
+        return QStringLiteral("%1x%2 is not %3 times %4x%5")
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(k)
+            .arg(original.width())
+            .arg(original.height());
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != original.pixel(x / k, y / k)) {
+                if (differing++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+    }
+    if (differing == 0)
+        return {};
+    return QStringLiteral("%1 pixels are not their 1x pixel's block, the first at %2,%3: %4 where %5 is due")
+        .arg(differing)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(picture.pixel(first), 8, 16, QLatin1Char('0'))
+        .arg(original.pixel(first / k), 8, 16, QLatin1Char('0'));
+}
+
+QImage everyKthPixel(const QImage &picture, int k)
+{
+    QImage out(picture.size() / k, QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            out.setPixel(x, y, picture.pixel(x * k, y * k));
+    return out;
+}
+
+void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, const QRect &strip)
+{
+    constexpr int k = 2;
+    // The strip as it shows at 96 DPI, settled.
+    const auto settledGrab = [](ToolSession &s, const QRect &windowRect) {
+        QImage last;
+        static_cast<void>(waitForState([&] {
+            const QImage now = s.server->grab(windowRect.translated(s.origin()));
+            return std::exchange(last, now) == now;
+        }));
+        return last;
+    };
+    QImage strip96;
+    {
+        ToolSession s(at96.program);
+        START_SESSION(s, SessionOptions{});
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(at96.onLine)), at96.lineColour, kStateTimeoutMs);
+        strip96 = settledGrab(s, strip);
+        s.clickAt(at96.close);
+        QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
+    }
+
+    ToolSession s(at192.program);
+    SessionOptions options;
+    options.xftDpi = kDoubledDpi;
+    options.screen = kDoubledScreen;
+    START_SESSION(s, options);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(at192.firstPlace, at192.size), kStateTimeoutMs);
+    QCOMPARE(s.shape(), at192.outline);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at(at192.onLine)), at192.lineColour, kStateTimeoutMs);
+    QVERIFY(!s.shape().contains(at192.seeThrough));
+
+    // Every pixel of the strip (buttons, swatches, glyphs, captions, bars,
+    // value boxes) a 2 x 2 block of its 96-DPI colour: larger, not smoothed.
+    const QImage strip192 = settledGrab(s, QRect(strip.topLeft() * k, strip.size() * k));
+    const QString mismatch = blockMismatch(strip96, strip192, k);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+    // A nudge is one device pixel, the pointer on the button (its inset
+    // from the corner doubled with the button).
+    const QPoint start = s.origin();
+    s.clickAt(at192.nudgeUp);
+    QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == start - QPoint(0, 1), qPrintable(where(s.origin())), kStateTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pointerPosition(), s.at(at192.pointerAfterNudgeUp), kStateTimeoutMs);
+    QCOMPARE(s.shape(), at192.outline);
+
+    s.clickAt(at192.close);
+    QCOMPARE(s.app->waitForExit(kStateTimeoutMs), 0);
 }
 
 void runTwoMonitorRows(const SharedRowFacts &facts)

@@ -50,9 +50,26 @@ void runSharedRows(const SharedRowFacts &facts);
 void runWithoutSessionBus(const SharedRowFacts &facts);
 
 // The window, pixel for pixel and shape for shape, at the desktop DPI of the
-// int data column xftDpi is what it is at 96.
+// int data column xftDpi, with the environment entry of the QString column
+// pin ("NAME=value", or empty), is what it is at 96: the scale is 1 there.
 void runDesktopDpiRow(const SharedRowFacts &facts);
 void addDesktopDpiRows();
+
+// At Xft.dpi 192 (scale 2) on kDoubledScreen: the window at its place and size, its shape, its
+// line drawn, the strip k times larger in whole blocks of its 96-DPI
+// pixels, a nudge of one device pixel with the pointer on the button, and
+// close. `at192` holds the facts at scale 2 (from the layout, doubled where
+// the layout scales); `strip` is the strip's rectangle at 96 DPI.
+inline constexpr int kDoubledDpi = 192;
+inline constexpr QSize kDoubledScreen{2048, 1536}; // 1024 x 768 at 200 %
+void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, const QRect &strip);
+
+// Where `picture` is `original` with every pixel a k x k block: empty, or
+// what differs.
+QString blockMismatch(const QImage &original, const QImage &picture, int k);
+// Every k-th pixel of a picture from its top-left: the 1x picture of one
+// drawn in k x k blocks.
+QImage everyKthPixel(const QImage &picture, int k);
 
 // Runs the two-monitor checks, with or without openbox as the bool data
 // column windowManager says (see addWindowManagerRows).

@@ -56,6 +56,19 @@ QRegion shapeForWeight(int rows)
     return QRegion(toQRect(kLayout.image25)) | QRegion(line);
 }
 
+// The window at the UI scale k: the strip and the line's place and length k
+// times larger, the line's weight in device rows.
+QSize windowAt(int k)
+{
+    return kWindowSize * k;
+}
+QRegion shapeAt(int k, int rows)
+{
+    const QRect strip = toQRect(kLayout.image25);
+    const QRect line(kLayout.panel13.x * k, kLayout.panel13.y * k, kLayout.panel13.w * k, rows);
+    return QRegion(QRect(strip.topLeft() * k, strip.size() * k)) | QRegion(line);
+}
+
 QRgb stripeColour(QPoint p)
 {
     const auto &style = guideline::kStripStyle;
@@ -92,6 +105,25 @@ SharedRowFacts sharedFacts()
             kCloseButton};
 }
 
+// The shared facts at Xft.dpi 192 (scale 2) on a 2048 x 1536 screen.
+SharedRowFacts doubledFacts()
+{
+    constexpr int k = 2;
+    SharedRowFacts f = sharedFacts();
+    f.firstPlace = toQPoint(overlay::centredPosition({kDoubledScreen.width(), kDoubledScreen.height()},
+                                                     {windowAt(k).width(), windowAt(k).height()}));
+    f.size = windowAt(k);
+    f.outline = shapeAt(k, 1);
+    f.onLine = {600, 0};
+    f.seeThrough = {600, 1};
+    f.nudgeUp = kUpButton * k;
+    f.pointerAfterNudgeUp = kUpButton * k;
+    f.dragFrom = kStripBorder * k;
+    f.stayOnTop = kTopButton * k;
+    f.close = kCloseButton * k;
+    return f;
+}
+
 } // namespace
 
 class TestE2eGuideline : public QObject
@@ -124,6 +156,8 @@ private Q_SLOTS:
     void worksWithoutSessionBus();
     void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
     void sameAtAnyDesktopDpi();
+    void doubledAtTwiceTheDpi();
+    void weightsInDeviceRowsAtTwiceTheDpi();
     void diagnosticsOnRequest_data();
     void diagnosticsOnRequest();
     void twoMonitors_data() { addWindowManagerRows(); }
@@ -334,7 +368,10 @@ void TestE2eGuideline::narrowDesktopPlacesAtZero()
 void TestE2eGuideline::scalingRequestsKeepDevicePixels()
 {
     // A desktop asking Qt to scale would otherwise scale the mask with each
-    // rectangle rounded on its own, breaking the one-pixel line.
+    // rectangle rounded on its own, breaking the one-pixel line. Qt's scale
+    // settings set the tools' own scale instead, as Qt would combine them:
+    // 1.5 x 2 = 3; the line and the nudge stay in device pixels.
+    constexpr int k = 3;
     Session s;
     START_SESSION(s, false);
     s.app->kill();
@@ -345,12 +382,14 @@ void TestE2eGuideline::scalingRequestsKeepDevicePixels()
     QVERIFY(s.app->start());
     s.window = s.app->waitForWindow(kStateTimeoutMs);
     QVERIFY(s.window);
-    QCOMPARE(s.server->geometry(s.window), QRect(kCentred, kWindowSize));
-    QCOMPARE(s.shape(), shapeForWeight(1));
-    s.server->movePointer(s.at(kUpButton));
+    const QPoint start = toQPoint(overlay::centredPosition({1024, 768}, {windowAt(k).width(), windowAt(k).height()}));
+    QCOMPARE(s.server->geometry(s.window), QRect(start, windowAt(k)));
+    QCOMPARE(s.shape(), shapeAt(k, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({kLineStart * k, 0})), kBlue, kStateTimeoutMs);
+    s.server->movePointer(s.at(kUpButton * k));
     s.server->click(s.server->pointerPosition());
-    QTRY_VERIFY_WITH_TIMEOUT(s.origin() == kCentred - QPoint(0, 1), kStateTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == s.at(kUpButton), kStateTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(s.origin() == start - QPoint(0, 1), kStateTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(s.server->pointerPosition() == s.at(kUpButton * k), kStateTimeoutMs);
 }
 
 void TestE2eGuideline::noDisplayExitsWithOne_data()
@@ -388,6 +427,32 @@ void TestE2eGuideline::sharedBehavioursUnderEachManager()
 void TestE2eGuideline::sameAtAnyDesktopDpi()
 {
     runDesktopDpiRow(sharedFacts());
+}
+
+void TestE2eGuideline::doubledAtTwiceTheDpi()
+{
+    runDoubledRow(sharedFacts(), doubledFacts(), toQRect(kLayout.image25));
+}
+
+void TestE2eGuideline::weightsInDeviceRowsAtTwiceTheDpi()
+{
+    // The weight button, drawn twice as large, cycles the line through one,
+    // two and three device rows, on the window's first row.
+    constexpr int k = 2;
+    const SharedRowFacts f = doubledFacts();
+    ToolSession s(f.program);
+    SessionOptions options;
+    options.xftDpi = kDoubledDpi;
+    options.screen = kDoubledScreen;
+    START_SESSION(s, options);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(f.firstPlace, f.size), kStateTimeoutMs);
+    for (int rows : {2, 3, 1}) {
+        s.clickAt(kWeightButton * k);
+        QTRY_VERIFY2_WITH_TIMEOUT(s.shape() == shapeAt(k, rows), qPrintable(QStringLiteral("weight %1").arg(rows)),
+                                  kStateTimeoutMs);
+        for (int x : {kLineStart * k, 700, kLineEnd * k - 1})
+            QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({x, rows - 1})), kBlue, kStateTimeoutMs);
+    }
 }
 
 void TestE2eGuideline::worksWithoutSessionBus()

@@ -72,16 +72,19 @@ constexpr int kArrowHoldMs = kArrowRepeatDelayMs + 10 * kArrowRepeatIntervalMs;
 // ones of before the first activation span columns -5..27.
 constexpr QPoint kUncoveredByNarrowBars[] = {{2, 40}, {14, 40}, {15, 60}, {25, 40}, {27, 70}};
 
-QRegion lineRow(int row)
+// A line on a device row; its left and length are k times the layout's at
+// the UI scale k.
+QRegion lineRow(int row, int k = 1)
 {
-    return QRegion(kLayout.panel4.x, row, kLayout.panel4.w, 1);
+    return QRegion(kLayout.panel4.x * k, row, kLayout.panel4.w * k, 1);
 }
 
-// Strip, top and bottom line and middle line, cut to the window's rows.
-QRegion outline(int p, int t, int windowHeight)
+// Strip, top and bottom line and middle line, cut to the window's rows; p,
+// t and the height in device rows.
+QRegion outline(int p, int t, int windowHeight, int k = 1)
 {
-    const QRegion all = QRegion(0, 0, kLayout.image25.w, p) | lineRow(0) | lineRow(p - 1) | lineRow(t);
-    return all & QRegion(0, 0, kWidth, windowHeight);
+    const QRegion all = QRegion(0, 0, kLayout.image25.w * k, p) | lineRow(0, k) | lineRow(p - 1, k) | lineRow(t, k);
+    return all & QRegion(0, 0, kWidth * k, windowHeight);
 }
 
 QRgb stripeColour(QPoint p)
@@ -193,6 +196,11 @@ struct Session : ToolSession {
             environment << QStringLiteral("LC_ALL=") + locale;
         return ToolSession::start({windowManager, {1024, 768}, beneathRect, kBeneath});
     }
+    QString start(const SessionOptions &options) { return ToolSession::start(options); }
+
+    // The UI scale the program runs at: points and rectangles below are the
+    // layout's, k times larger on the screen; grabs give the 1x picture.
+    int k = 1;
 
     // Types a value into a box, replacing what it held, and leaves it with
     // Tab; returns the box's pixels once it shows the value again.
@@ -219,9 +227,9 @@ struct Session : ToolSession {
                 return showsBoxFace(before);
             }))
             return {};
-        clickAt(box);
+        clickAt(box * k);
         // Off the boxes, so that no tooltip comes up over the pixels read.
-        server->movePointer(at(kPanel7Face));
+        server->movePointer(at(kPanel7Face * k));
         // Keys reach the box once it has the focus and shows its editable
         // text, drawn smoothed (or nothing, for 0).
         if (!waitForState([&] { return !showsCrispValue(grab(boxRect)); }))
@@ -252,13 +260,19 @@ struct Session : ToolSession {
     }
 
     int height() const { return server->geometry(window).height(); }
-    QImage grab(const QRect &windowRect) const { return server->grab(windowRect.translated(origin())); }
+    QImage grab(const QRect &windowRect) const
+    {
+        if (k == 1)
+            return server->grab(windowRect.translated(origin()));
+        return everyKthPixel(server->grab(QRect(windowRect.topLeft() * k, windowRect.size() * k).translated(origin())),
+                             k);
+    }
     QImage textOf(const QRect &box) const { return inkMap(grab(box)); }
 
     bool narrowBarsShown() const
     {
         for (QPoint p : kUncoveredByNarrowBars) {
-            if (server->pixel(at(p)) != stripeColour(p))
+            if (server->pixel(at(p * k)) != stripeColour(p))
                 return false;
         }
         return true;
@@ -267,7 +281,7 @@ struct Session : ToolSession {
     // clicked; a click on Panel1's face does nothing else.
     bool activate()
     {
-        clickAt(kPanel1Face);
+        clickAt(kPanel1Face * k);
         return waitForState([&] { return narrowBarsShown(); });
     }
 
@@ -275,7 +289,7 @@ struct Session : ToolSession {
     // of the given height; on failure says what the server holds instead.
     QString awaitOutline(int p, int t, int windowHeight) const
     {
-        if (waitForState([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight); }))
+        if (waitForState([&] { return height() == windowHeight && shape() == outline(p, t, windowHeight, k); }))
             return {};
         const QRegion bounding = server->boundingShape(window);
         const QRegion input = server->inputShape(window);
@@ -296,8 +310,8 @@ struct Session : ToolSession {
         return lines.isEmpty() ? -1 : lines.boundingRect().top();
     }
 
-    void clickHeightBar(int y) { clickAt({kHeightBarX, y}); }
-    void clickMiddleBar(int y) { clickAt({kMiddleBarX, y}); }
+    void clickHeightBar(int y) { clickAt(QPoint(kHeightBarX, y) * k); }
+    void clickMiddleBar(int y) { clickAt(QPoint(kMiddleBarX, y) * k); }
 };
 
 #define VERIFY_OUTLINE(s, p, t, h)                                                                                     \
@@ -321,6 +335,25 @@ SharedRowFacts sharedFacts()
             {1, 120},
             kStayOnTopButton,
             kCloseButton};
+}
+
+// The shared facts at Xft.dpi 192 (scale 2) on a 2048 x 1536 screen.
+SharedRowFacts doubledFacts()
+{
+    constexpr int k = 2;
+    SharedRowFacts f = sharedFacts();
+    f.size = QSize(kWidth, kMinHeight) * k;
+    f.firstPlace = toQPoint(
+        overlay::centredPosition({kDoubledScreen.width(), kDoubledScreen.height()}, {f.size.width(), f.size.height()}));
+    f.outline = outline(kMinHeight * k, 0, kMinHeight * k, k);
+    f.onLine = {600, 0};
+    f.seeThrough = {600, 1};
+    f.nudgeUp = kUpButton * k;
+    f.pointerAfterNudgeUp = kUpButton * k;
+    f.dragFrom = f.dragFrom * k;
+    f.stayOnTop = kStayOnTopButton * k;
+    f.close = kCloseButton * k;
+    return f;
 }
 
 } // namespace
@@ -362,6 +395,8 @@ private Q_SLOTS:
     void worksWithoutSessionBus();
     void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
     void sameAtAnyDesktopDpi();
+    void doubledAtTwiceTheDpi();
+    void barsStepDeviceRowsAtTwiceTheDpi();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -918,6 +953,58 @@ void TestE2eRangeRuler::sharedBehavioursUnderEachManager()
 void TestE2eRangeRuler::sameAtAnyDesktopDpi()
 {
     runDesktopDpiRow(sharedFacts());
+}
+
+void TestE2eRangeRuler::doubledAtTwiceTheDpi()
+{
+    runDoubledRow(sharedFacts(), doubledFacts(), toQRect(kLayout.image25));
+}
+
+void TestE2eRangeRuler::barsStepDeviceRowsAtTwiceTheDpi()
+{
+    // At scale 2 the bars are drawn and hit twice as large, but each step
+    // is one device row: the height over 378..1000 rows, the middle line
+    // over the rows of the ruler, and the Middle value is that row's.
+    constexpr int k = 2;
+    constexpr int p0 = kMinHeight * k;
+    Session s;
+    s.k = k;
+    SessionOptions options;
+    options.xftDpi = kDoubledDpi;
+    options.screen = kDoubledScreen;
+    START_SESSION(s, options);
+    QVERIFY(waitForState([&] { return s.narrowBarsShown(); }));
+    QVERIFY(s.activate());
+    VERIFY_OUTLINE(s, p0, 0, p0);
+
+    for (int p = p0 + 1; p <= p0 + 3; ++p) {
+        s.clickHeightBar(kDownArrowY);
+        VERIFY_OUTLINE(s, p, 0, p);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({800, p - 1})), kBlue, kStateTimeoutMs);
+    }
+    for (int p = p0 + 2; p >= p0; --p) {
+        s.clickHeightBar(kUpArrowY);
+        // Back at the smallest height the window keeps the row it had.
+        VERIFY_OUTLINE(s, p, 0, std::max(p, p0 + 1));
+    }
+
+    // With Upper 379 and Lower 1 over 378 rows, row t reads 379 - t: the
+    // Middle box shows what the Upper box shows for that number.
+    QImage shows[2];
+    for (int t : {1, 2}) {
+        const QImage shown = s.enter(kUpperBox, kUpperBoxRect, QString::number(379 - t));
+        QVERIFY(!shown.isNull());
+        shows[t - 1] = inkMap(shown);
+    }
+    QVERIFY(!sameText(shows[0], shows[1]));
+    QVERIFY(!s.enter(kUpperBox, kUpperBoxRect, QStringLiteral("379")).isNull());
+    QVERIFY(!s.enter(kLowerBox, kLowerBoxRect, QStringLiteral("1")).isNull());
+    for (int t : {1, 2}) {
+        s.clickMiddleBar(kDownArrowY);
+        VERIFY_OUTLINE(s, p0, t, p0 + 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(sameText(s.textOf(kMiddleBoxRect), shows[t - 1]),
+                                  qPrintable(QStringLiteral("row %1").arg(t)), kStateTimeoutMs);
+    }
 }
 
 void TestE2eRangeRuler::worksWithoutSessionBus()

@@ -66,22 +66,25 @@ int stripTop(Mode mode)
 }
 
 // The outline as laid down for the slope line: strip plus band, nine vertices,
-// even-odd filled, window-relative.
-QRegion outline(Mode mode, int p, int w, int width = kLayout.clientSize.width)
+// even-odd filled, window-relative. At the UI scale k the strip, the anchor
+// row and the rise (p rows at 1x) are k times larger; the band's thickness
+// stays in device rows.
+QRegion outline(Mode mode, int p, int w, int width = kLayout.clientSize.width, int k = 1)
 {
     const int b = p <= 434 ? w + 1 : p <= 811 ? w + 2 : w + 3;
+    const int sw = kStripWidth * k;
+    const int sh = kStripHeight * k;
+    const int a = kAnchorRow * k;
+    const int rise = p * k;
     QPolygon poly;
     if (mode == Mode::Down) {
-        poly << QPoint(0, 0) << QPoint(kStripWidth, 0) << QPoint(kStripWidth, kAnchorRow)
-             << QPoint(width, kAnchorRow + p) << QPoint(width, kAnchorRow + p + b)
-             << QPoint(kStripWidth, kAnchorRow + b) << QPoint(kStripWidth, kStripHeight) << QPoint(0, kStripHeight)
-             << QPoint(0, 0);
+        poly << QPoint(0, 0) << QPoint(sw, 0) << QPoint(sw, a) << QPoint(width, a + rise) << QPoint(width, a + rise + b)
+             << QPoint(sw, a + b) << QPoint(sw, sh) << QPoint(0, sh) << QPoint(0, 0);
     } else {
-        const int s = kUpStripTop;
-        poly << QPoint(0, s) << QPoint(kStripWidth, s) << QPoint(kStripWidth, s + kAnchorRow)
-             << QPoint(width, s + kAnchorRow - p) << QPoint(width, s + kAnchorRow - b - p)
-             << QPoint(kStripWidth, s + kAnchorRow - b) << QPoint(kStripWidth, s + kStripHeight)
-             << QPoint(0, s + kStripHeight) << QPoint(0, s);
+        const int s = kUpStripTop * k;
+        poly << QPoint(0, s) << QPoint(sw, s) << QPoint(sw, s + a) << QPoint(width, s + a - rise)
+             << QPoint(width, s + a - b - rise) << QPoint(sw, s + a - b) << QPoint(sw, s + sh) << QPoint(0, s + sh)
+             << QPoint(0, s);
     }
     return QRegion(poly, Qt::OddEvenFill);
 }
@@ -97,12 +100,12 @@ QRegion widenedByOnePixel(const QRegion &r)
 // Empty when `actual` is `expected` inside the window, with the sloped edges
 // free to lie one pixel to either side (scan conversion differs that much)
 // and the strip exact.
-QString shapeMismatch(const QRegion &actual, const QRegion &expected, QSize window)
+QString shapeMismatch(const QRegion &actual, const QRegion &expected, QSize window, int k = 1)
 {
     const QRegion inWindow(QRect(QPoint(0, 0), window));
     const QRegion a = actual & inWindow;
     const QRegion e = expected & inWindow;
-    const QRegion strip(0, 0, kStripWidth, window.height());
+    const QRegion strip(0, 0, kStripWidth * k, window.height());
     if ((a & strip) != (e & strip))
         return QStringLiteral("strip differs: %1").arg(describe((a ^ e) & strip));
     const QRegion extra = a - widenedByOnePixel(e);
@@ -174,6 +177,24 @@ SharedRowFacts sharedFacts()
             kClose};
 }
 
+// The shared facts at Xft.dpi 192 (scale 2) on a 2048 x 1536 screen.
+SharedRowFacts doubledFacts()
+{
+    constexpr int k = 2;
+    SharedRowFacts f = sharedFacts();
+    f.firstPlace = kStartGeometry.topLeft() * k;
+    f.size = kStartGeometry.size() * k;
+    f.outline = outline(Mode::Down, 0, 0, f.size.width(), k);
+    f.onLine = {600, kAnchorRow * k};
+    f.seeThrough = {600, kAnchorRow * k + 1};
+    f.nudgeUp = kNudgeUp * k;
+    f.pointerAfterNudgeUp = kNudgeUp * k + QPoint(0, 1);
+    f.dragFrom = kPictureLeft * k;
+    f.stayOnTop = kStayOnTop * k;
+    f.close = kClose * k;
+    return f;
+}
+
 } // namespace
 
 class TestE2eSlopeLine : public QObject
@@ -202,6 +223,8 @@ private Q_SLOTS:
     void worksWithoutSessionBus();
     void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
     void sameAtAnyDesktopDpi();
+    void doubledAtTwiceTheDpi();
+    void bandAtTwiceTheDpi();
     void twoMonitors_data() { addWindowManagerRows(); }
     void twoMonitors();
 };
@@ -481,6 +504,55 @@ void TestE2eSlopeLine::sharedBehavioursUnderEachManager()
 void TestE2eSlopeLine::sameAtAnyDesktopDpi()
 {
     runDesktopDpiRow(sharedFacts());
+}
+
+void TestE2eSlopeLine::doubledAtTwiceTheDpi()
+{
+    runDoubledRow(sharedFacts(), doubledFacts(), QRect(0, 0, kStripWidth, kStripHeight));
+}
+
+void TestE2eSlopeLine::bandAtTwiceTheDpi()
+{
+    // At scale 2 the band is 1, 2 and 3 device rows thick for the weights,
+    // leaves the strip at its doubled anchor row, rises twice as many rows
+    // (the same angle over a twice as wide window), and a mode switch keeps
+    // the doubled strip on its screen rows with the pointer on the button.
+    constexpr int k = 2;
+    const SharedRowFacts f = doubledFacts();
+    const int width = f.size.width();
+    ToolSession s(f.program);
+    SessionOptions options;
+    options.xftDpi = kDoubledDpi;
+    options.screen = kDoubledScreen;
+    START_SESSION(s, options);
+    QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(f.firstPlace, f.size), kStateTimeoutMs);
+    const int stripScreenTop = s.origin().y();
+    for (int w : {1, 2, 0}) {
+        s.clickAt(kWeightButton * k);
+        QTRY_VERIFY2_WITH_TIMEOUT(s.shape() == outline(Mode::Down, 0, w, width, k),
+                                  qPrintable(QStringLiteral("weight step %1").arg(w)), kStateTimeoutMs);
+        const QRegion column = s.shape() & QRect(1000, 0, 1, f.size.height());
+        QCOMPARE(column, QRegion(1000, kAnchorRow * k, 1, w + 1));
+        for (int i = 0; i <= w; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(s.server->pixel(s.at({1000, kAnchorRow * k + i})), kNavy, kStateTimeoutMs);
+    }
+
+    s.clickAt(kUpButton * k);
+    const int upStripTop = kUpStripTop * k;
+    QVERIFY(waitForState([&] {
+        return s.shape() == outline(Mode::Up, 0, 0, width, k) && s.origin().y() + upStripTop == stripScreenTop
+            && s.server->isViewable(s.window)
+            && s.server->pointerPosition() == s.at(kUpPointer * k + QPoint(0, upStripTop));
+    }));
+    s.clickAt(kTrackBar * k + QPoint(0, upStripTop));
+    s.server->tapKey(XK_End);
+    const QRegion expected = outline(Mode::Up, 1000, 0, width, k);
+    QString mismatch;
+    const bool steepest = waitForState([&] {
+        mismatch = shapeMismatch(s.shape(), expected, f.size, k);
+        return mismatch.isEmpty();
+    });
+    QVERIFY2(steepest, qPrintable(mismatch));
 }
 
 void TestE2eSlopeLine::worksWithoutSessionBus()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "geometry.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// The whole-number scale k of everything a person reads or clicks: the
+// strip, panels, bevels, glyphs, swatches, value boxes, scroll bars and the
+// track bar are drawn k times larger, each pixel of their 1x picture a k x k
+// block. What must stay exact (the row a line lies on, its weight, the nudge
+// step, the rows rangeruler counts) stays in device pixels. Qt's own scaling
+// stays off: it would scale the window's outline rectangle by rectangle and
+// put one-pixel lines on even rows only.
+namespace overlay {
+
+// What the user asked of Qt's scaling, as Qt reads it: QT_SCALE_FACTOR
+// multiplies every screen's factor, QT_SCREEN_SCALE_FACTORS gives a screen's
+// factor in place of the one its DPI gives ("2", "2;1" by screen index, or
+// "HDMI-1=2;DP-1=1" by name), and QT_ENABLE_HIGHDPI_SCALING=0 leaves the
+// desktop's DPI out.
+struct ScaleRequest {
+    double factor = 1.0;       // QT_SCALE_FACTOR
+    QString screenFactors;     // QT_SCREEN_SCALE_FACTORS
+    bool followDesktop = true; // QT_ENABLE_HIGHDPI_SCALING is not 0
+};
+
+// Read from the environment; start-up reads it before it switches Qt's own
+// scaling off (see prepareEnvironment) and keeps it for readUiScale.
+ScaleRequest scaleRequestFromProcess();
+void keepScaleRequest(const ScaleRequest &request);
+ScaleRequest keptScaleRequest();
+
+// The scale for a desktop of `dpi` (96 is 100 %) and a user's factor:
+// dpi / 96 x factor to the nearest whole number, halves up (1.25 gives 1,
+// 1.5 gives 2), at least 1 and at most kMaxUiScale.
+inline constexpr int kMaxUiScale = 8;
+int scaleFor(double dpi, double userFactor);
+
+// A screen's factor in a QT_SCREEN_SCALE_FACTORS value, by name or else by
+// its index among the screens; none when the value names no factor for it.
+std::optional<double> screenFactorFor(const QString &screenFactors, const QString &screenName, int screenIndex);
+
+// Works out the scale once the application exists, from the primary
+// screen's logical DPI (on X11 with Qt's scaling off: XSETTINGS Xft/DPI,
+// else Xft.dpi, else 96) and the kept request, and makes it the process's
+// scale. On other platforms the scale stays 1: a Wayland compositor's scale
+// is applied by Qt itself.
+int readUiScale();
+
+// The process's scale: 1 until readUiScale has run.
+int uiScale();
+void setUiScale(int k);
+
+// Layout figures at the process's scale.
+inline int scaled(int v)
+{
+    return v * uiScale();
+}
+inline Box scaled(const Box &b)
+{
+    const int k = uiScale();
+    return {b.x * k, b.y * k, b.w * k, b.h * k};
+}
+inline Size scaled(Size s)
+{
+    return {s.width * uiScale(), s.height * uiScale()};
+}
+inline Point scaled(Point p)
+{
+    return {p.x * uiScale(), p.y * uiScale()};
+}
+
+// The picture with every pixel made a k x k block: no smoothing, no new
+// colours.
+QImage blockScaled(const QImage &picture, int k);
+
+} // namespace overlay

@@ -1,0 +1,210 @@
+// The tools' whole-number UI scale: the rule from a desktop DPI and a user's
+// factor, the user's Qt scale settings as Qt reads them (kept by start-up
+// before it switches Qt's own scaling off), and the k x k block pictures.
+#include "controls.h"
+#include "layoutstyle.h"
+#include "platformchoice.h"
+#include "uiscale.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+class TestUiScale : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scaleFor_data();
+    void scaleFor();
+    void screenFactor_data();
+    void screenFactor();
+    void requestKeptBeforeQtScalingIsOff_data();
+    void requestKeptBeforeQtScalingIsOff();
+    void blocks_data();
+    void blocks();
+    void scrollBarPartsAtScale();
+};
+
+void TestUiScale::scaleFor_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("scale");
+    // Desktop settings as they come: 100 %, 125 %, 150 %, 175 %, 200 %, 300 %.
+    QTest::newRow("96") << 96.0 << 1.0 << 1;
+    QTest::newRow("120 rounds down") << 120.0 << 1.0 << 1;
+    QTest::newRow("143 just under 150 %") << 143.0 << 1.0 << 1;
+    QTest::newRow("144 rounds up") << 144.0 << 1.0 << 2;
+    QTest::newRow("168") << 168.0 << 1.0 << 2;
+    QTest::newRow("192") << 192.0 << 1.0 << 2;
+    QTest::newRow("288") << 288.0 << 1.0 << 3;
+    // Below 96 never shrinks the layout.
+    QTest::newRow("72") << 72.0 << 1.0 << 1;
+    // A user's factor multiplies, as QT_SCALE_FACTOR does in Qt.
+    QTest::newRow("192, factor 0.5 pins 1") << 192.0 << 0.5 << 1;
+    QTest::newRow("144, factor 0.5") << 144.0 << 0.5 << 1;
+    QTest::newRow("96, factor 2") << 96.0 << 2.0 << 2;
+    QTest::newRow("96, factor 1.5") << 96.0 << 1.5 << 2;
+    QTest::newRow("192, factor 1.5") << 192.0 << 1.5 << 3;
+    // Nonsense gives the unscaled layout, a huge request the largest scale.
+    QTest::newRow("no DPI") << 0.0 << 1.0 << 1;
+    QTest::newRow("negative factor") << 192.0 << -1.0 << 2;
+    QTest::newRow("huge") << 96.0 << 100.0 << overlay::kMaxUiScale;
+}
+
+void TestUiScale::scaleFor()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, factor);
+    QFETCH(int, scale);
+    QCOMPARE(overlay::scaleFor(dpi, factor), scale);
+}
+
+void TestUiScale::screenFactor_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("factor"); // 0: none
+    QTest::newRow("one for all") << QStringLiteral("2") << QStringLiteral("HDMI-1") << 0 << 2.0;
+    QTest::newRow("by index, first") << QStringLiteral("2;1") << QStringLiteral("HDMI-1") << 0 << 2.0;
+    QTest::newRow("by index, second") << QStringLiteral("2;1.5") << QStringLiteral("DP-1") << 1 << 1.5;
+    QTest::newRow("by name") << QStringLiteral("DP-1=1;HDMI-1=2") << QStringLiteral("HDMI-1") << 0 << 2.0;
+    QTest::newRow("name not listed") << QStringLiteral("DP-1=2") << QStringLiteral("HDMI-1") << 0 << 0.0;
+    QTest::newRow("index not listed") << QStringLiteral("2") << QStringLiteral("DP-1") << 1 << 0.0;
+    QTest::newRow("not a number") << QStringLiteral("big") << QStringLiteral("HDMI-1") << 0 << 0.0;
+    QTest::newRow("empty") << QString() << QStringLiteral("HDMI-1") << 0 << 0.0;
+}
+
+void TestUiScale::screenFactor()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(double, factor);
+    const std::optional<double> found = overlay::screenFactorFor(value, name, index);
+    QCOMPARE(found.value_or(0.0), factor);
+}
+
+void TestUiScale::requestKeptBeforeQtScalingIsOff_data()
+{
+    QTest::addColumn<QByteArray>("scaleFactor");
+    QTest::addColumn<QByteArray>("screenFactors");
+    QTest::addColumn<QByteArray>("enable");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("followDesktop");
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << 1.0 << true;
+    QTest::newRow("factor") << QByteArray("0.5") << QByteArray() << QByteArray() << 0.5 << true;
+    QTest::newRow("screen factors") << QByteArray() << QByteArray("HDMI-1=2") << QByteArray() << 1.0 << true;
+    QTest::newRow("DPI left out") << QByteArray() << QByteArray() << QByteArray("0") << 1.0 << false;
+    QTest::newRow("DPI followed") << QByteArray("2") << QByteArray() << QByteArray("1") << 2.0 << true;
+    QTest::newRow("factor not a number") << QByteArray("x") << QByteArray() << QByteArray() << 1.0 << true;
+}
+
+void TestUiScale::requestKeptBeforeQtScalingIsOff()
+{
+    QFETCH(QByteArray, scaleFactor);
+    QFETCH(QByteArray, screenFactors);
+    QFETCH(QByteArray, enable);
+    QFETCH(double, factor);
+    QFETCH(bool, followDesktop);
+    const auto set = [](const char *name, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("QT_SCALE_FACTOR", scaleFactor);
+    set("QT_SCREEN_SCALE_FACTORS", screenFactors);
+    set("QT_ENABLE_HIGHDPI_SCALING", enable);
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    overlay::prepareEnvironment();
+    qputenv("QT_QPA_PLATFORM", platform);
+
+    // Qt never sees them: it would scale the outline rectangle by rectangle.
+    QCOMPARE(qgetenv("QT_ENABLE_HIGHDPI_SCALING"), QByteArray("0"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"));
+    const overlay::ScaleRequest kept = overlay::keptScaleRequest();
+    QCOMPARE(kept.factor, factor);
+    QCOMPARE(kept.screenFactors, QString::fromLatin1(screenFactors));
+    QCOMPARE(kept.followDesktop, followDesktop);
+}
+
+void TestUiScale::blocks_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("2, opaque") << 2 << QImage::Format_RGB32;
+    QTest::newRow("3, see-through") << 3 << QImage::Format_ARGB32_Premultiplied;
+}
+
+void TestUiScale::blocks()
+{
+    QFETCH(int, k);
+    QFETCH(QImage::Format, format);
+    // Every pixel different from its neighbours, half of them see-through
+    // where the format has alpha.
+    QImage picture(5, 3, format);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qPremultiply(qRgba(40 * x, 80 * y, 7 * (x + y), (x + y) % 2 ? 255 : 0)));
+    const QImage big = overlay::blockScaled(picture, k);
+    QCOMPARE(big.size(), picture.size() * k);
+    QCOMPARE(big.format(), picture.format());
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            QCOMPARE(big.pixel(x, y), picture.pixel(x / k, y / k));
+    QCOMPARE(overlay::blockScaled(picture, 1), picture);
+}
+
+void TestUiScale::scrollBarPartsAtScale()
+{
+    // The layout style is made at the scale of its first use, here 2: in a
+    // bar twice the layout's size every part is twice its 1x part and a
+    // press hits what that shows; while a 1x picture is painted, the style
+    // gives the 1x parts.
+    constexpr int k = 2;
+    overlay::setUiScale(k);
+    overlay::ScrollBar bar(Qt::Vertical, nullptr);
+    bar.setRange(189, 500);
+    bar.setValue(300);
+    QStyleOptionSlider opt;
+    opt.initFrom(&bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar.minimum();
+    opt.maximum = bar.maximum();
+    opt.sliderPosition = bar.value();
+    opt.sliderValue = bar.value();
+    opt.singleStep = 1;
+    opt.pageStep = 1;
+    const QRect whole(0, 0, 9 * k, 81 * k);
+    QStyle *style = bar.style();
+    for (const QStyle::SubControl sc : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
+                                        QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarGroove}) {
+        opt.rect = whole;
+        const QRect big = style->subControlRect(QStyle::CC_ScrollBar, &opt, sc, &bar);
+        QRect small;
+        {
+            const overlay::UnscaledLayoutStyle unscaled;
+            opt.rect = QRect(0, 0, 9, 81);
+            small = style->subControlRect(QStyle::CC_ScrollBar, &opt, sc, &bar);
+        }
+        QVERIFY(!small.isEmpty());
+        QCOMPARE(big, QRect(small.topLeft() * k, small.size() * k));
+        // The doubled part's corners and middle hit it (the groove lies
+        // under the other parts and is never hit as such).
+        if (sc == QStyle::SC_ScrollBarGroove)
+            continue;
+        opt.rect = whole;
+        for (const QPoint p : {big.topLeft(), big.bottomRight(), big.center()})
+            QCOMPARE(style->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, p, &bar), sc);
+    }
+    overlay::setUiScale(1);
+}
+
+QTEST_MAIN(TestUiScale)
+#include "tst_uiscale.moc"
