@@ -216,7 +216,7 @@ PictureBox::PictureBox(QWidget *parent, const QImage &picture)
     : PictureBox(parent, picture, picture.height())
 { }
 
-PictureBox::PictureBox(QWidget *parent, QImage tile, int rows)
+PictureBox::PictureBox(QWidget *parent, const QImage &tile, int rows)
     : QWidget(parent)
     , m_picture(blockScaled(tile, uiScale()))
     , m_rows(scaled(rows))
@@ -263,8 +263,8 @@ void Label::paintEvent(QPaintEvent *e)
         }
         // As the label draws it, in its 1x picture.
         paintAtScale(this, Opacity::SeeThrough, [this](QPainter &p, const QRect &r) {
-            style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                                  isEnabled(), text(), foregroundRole());
+            style()->drawItemText(&p, r, int(QStyle::visualAlignment(layoutDirection(), alignment()).toInt()),
+                                  palette(), isEnabled(), text(), foregroundRole());
         });
         return;
     }

@@ -114,7 +114,7 @@ class PictureBox : public QWidget
 public:
     PictureBox(QWidget *parent, const QImage &picture);
     // A picture made of `tile` repeated downwards, `rows` rows in all.
-    PictureBox(QWidget *parent, QImage tile, int rows);
+    PictureBox(QWidget *parent, const QImage &tile, int rows);
 
 Q_SIGNALS:
     void pressed(QMouseEvent *event);
