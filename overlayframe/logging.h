@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 
 // Diagnostics a user can switch on for a problem report; all off by default.
-//   QT_LOGGING_RULES="overlay.*=true" guideline
+//   QT_LOGGING_RULES="overlay.*=true" <tool>
 namespace overlay {
 
 // The platform chosen at start-up and why, and the display it opens.

@@ -11,7 +11,7 @@
 // strip, panels, bevels, glyphs, swatches, value boxes, scroll bars and the
 // track bar are drawn k times larger, each pixel of their 1x picture a k x k
 // block. What must stay exact (the row a line lies on, its weight, the nudge
-// step, the rows rangeruler counts) stays in device pixels. Qt's own scaling
+// step, the rows a ruler counts) stays in device pixels. Qt's own scaling
 // stays off: it would scale the window's outline rectangle by rectangle and
 // put one-pixel lines on even rows only.
 namespace overlay {
