@@ -241,6 +241,14 @@ QImage everyKthPixel(const QImage &picture, int k)
     return out;
 }
 
+SessionOptions doubledSession()
+{
+    SessionOptions options;
+    options.xftDpi = kDoubledDpi;
+    options.screen = kDoubledScreen;
+    return options;
+}
+
 void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, const QRect &strip)
 {
     constexpr int k = 2;
@@ -264,9 +272,7 @@ void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, cons
     }
 
     ToolSession s(at192.program);
-    SessionOptions options;
-    options.xftDpi = kDoubledDpi;
-    options.screen = kDoubledScreen;
+    SessionOptions options = doubledSession();
     START_SESSION(s, options);
     QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(at192.firstPlace, at192.size), kStateTimeoutMs);
     QCOMPARE(s.shape(), at192.outline);

@@ -11,6 +11,8 @@
 //   and a nudge whose pointer target lies where no monitor is.
 // - with no session bus at all.
 
+#include "session.h"
+
 #include <QPoint>
 #include <QRegion>
 #include <QSize>
@@ -62,6 +64,8 @@ void addDesktopDpiRows();
 // the layout scales); `strip` is the strip's rectangle at 96 DPI.
 inline constexpr int kDoubledDpi = 192;
 inline constexpr QSize kDoubledScreen{2048, 1536}; // 1024 x 768 at 200 %
+// A session on that screen at that DPI.
+SessionOptions doubledSession();
 void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, const QRect &strip);
 
 // Where `picture` is `original` with every pixel a k x k block: empty, or

@@ -441,9 +441,7 @@ void TestE2eGuideline::weightsInDeviceRowsAtTwiceTheDpi()
     constexpr int k = 2;
     const SharedRowFacts f = doubledFacts();
     ToolSession s(f.program);
-    SessionOptions options;
-    options.xftDpi = kDoubledDpi;
-    options.screen = kDoubledScreen;
+    SessionOptions options = doubledSession();
     START_SESSION(s, options);
     QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(f.firstPlace, f.size), kStateTimeoutMs);
     for (int rows : {2, 3, 1}) {

@@ -969,9 +969,7 @@ void TestE2eRangeRuler::barsStepDeviceRowsAtTwiceTheDpi()
     constexpr int p0 = kMinHeight * k;
     Session s;
     s.k = k;
-    SessionOptions options;
-    options.xftDpi = kDoubledDpi;
-    options.screen = kDoubledScreen;
+    SessionOptions options = doubledSession();
     START_SESSION(s, options);
     QVERIFY(waitForState([&] { return s.narrowBarsShown(); }));
     QVERIFY(s.activate());

@@ -521,9 +521,7 @@ void TestE2eSlopeLine::bandAtTwiceTheDpi()
     const SharedRowFacts f = doubledFacts();
     const int width = f.size.width();
     ToolSession s(f.program);
-    SessionOptions options;
-    options.xftDpi = kDoubledDpi;
-    options.screen = kDoubledScreen;
+    SessionOptions options = doubledSession();
     START_SESSION(s, options);
     QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(f.firstPlace, f.size), kStateTimeoutMs);
     const int stripScreenTop = s.origin().y();

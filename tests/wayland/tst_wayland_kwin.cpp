@@ -209,6 +209,10 @@ private:
     // The tool's window origin on the next screenshot that shows it.
     std::optional<QPoint> waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept);
     QString failure(const QString &what);
+    // Presses at `grab`, waits until KWin has begun its move, moves the
+    // pointer by `travel` in twelve steps and releases; false if KWin began
+    // no move.
+    bool dragStrip(QPoint grab, QPoint travel);
 
     std::unique_ptr<KWinSession> m_session;
     std::unique_ptr<SessionProgram> m_tool;
@@ -249,6 +253,22 @@ void TestWaylandKWin::cleanup()
             const QImage shot = m_session->screenshot();
             return !shot.isNull() && !toolOrigin(shot);
         }));
+}
+
+bool TestWaylandKWin::dragStrip(QPoint grab, QPoint travel)
+{
+    const QLatin1String moveStarted(kMoveStarted);
+    const qsizetype movesBefore = m_session->log().count(moveStarted);
+    m_session->movePointer(grab);
+    m_session->pressButton();
+    // The tool asks KWin for the move when it gets the press; the pointer
+    // may travel once KWin runs it.
+    if (!waitForState([&] { return m_session->log().count(moveStarted) > movesBefore; }))
+        return false;
+    for (int step = 1; step <= 12; ++step)
+        m_session->movePointer(grab + travel * step / 12);
+    m_session->releaseButton();
+    return true;
 }
 
 std::optional<QPoint> TestWaylandKWin::waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept)
@@ -389,17 +409,7 @@ void TestWaylandKWin::stripDragMovesWindow()
     const QPoint start = m_origin;
     const QPoint travel(60, -40);
     const QPoint grab = start + kStripSurface;
-    const QLatin1String moveStarted(kMoveStarted);
-    const qsizetype movesBefore = m_session->log().count(moveStarted);
-    m_session->movePointer(grab);
-    m_session->pressButton();
-    // The tool asks KWin for the move when it gets the press; the pointer
-    // may travel once KWin runs it.
-    QVERIFY2(waitForState([&] { return m_session->log().count(moveStarted) > movesBefore; }),
-             qPrintable(failure(QStringLiteral("KWin started no move"))));
-    for (int step = 1; step <= 12; ++step)
-        m_session->movePointer(grab + travel * step / 12);
-    m_session->releaseButton();
+    QVERIFY2(dragStrip(grab, travel), qPrintable(failure(QStringLiteral("KWin started no move"))));
     const auto moved = waitForOrigin([&](QPoint o, const QImage &) { return o == start + travel; });
     QVERIFY2(moved,
              qPrintable(failure(QStringLiteral("window at %1, %2 after the drag")
@@ -642,16 +652,7 @@ void TestWaylandKWin::tooltipsAfterStripDrag()
     tooltipOnRest(QStringLiteral("before a drag"));
 
     const QPoint travel(-40, 30);
-    const QPoint grab = m_origin + stripSurface;
-    const QLatin1String moveStarted(kMoveStarted);
-    const qsizetype movesBefore = m_session->log().count(moveStarted);
-    m_session->movePointer(grab);
-    m_session->pressButton();
-    QVERIFY2(waitForState([&] { return m_session->log().count(moveStarted) > movesBefore; }),
-             qPrintable(failure(QStringLiteral("KWin started no move"))));
-    for (int step = 1; step <= 12; ++step)
-        m_session->movePointer(grab + travel * step / 12);
-    m_session->releaseButton();
+    QVERIFY2(dragStrip(m_origin + stripSurface, travel), qPrintable(failure(QStringLiteral("KWin started no move"))));
     QVERIFY2(waitForState([&] { return windowPosition() == m_origin + travel; }),
              qPrintable(failure(QStringLiteral("the drag did not move the window"))));
     m_origin += travel;
