@@ -2,7 +2,10 @@
 
 #include "logging.h"
 #include "uiscale.h"
+#include "waylandoutputs.h"
 
+#include <QDir>
+#include <QLibraryInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,6 +19,16 @@ bool desktopListNames(const QString &desktops, QLatin1String name)
     const QStringList names = desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return std::any_of(names.begin(), names.end(),
                        [name](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// Qt's Wayland platform is a package of its own, which may be missing.
+bool waylandPlatformInstalled()
+{
+    QStringList dirs = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    return std::any_of(dirs.begin(), dirs.end(), [](const QString &dir) {
+        return !QDir(dir + QStringLiteral("/platforms")).entryList({QStringLiteral("libqwayland-*.so")}).isEmpty();
+    });
 }
 
 } // namespace
@@ -63,7 +76,24 @@ void prepareEnvironment()
                                  << " XDG_CURRENT_DESKTOP=" << session.currentDesktop
                                  << " WAYLAND_DISPLAY=" << session.waylandDisplay << " DISPLAY=" << session.x11Display
                                  << ")";
-    qputenv("QT_QPA_PLATFORM", choice.platform.toLocal8Bit());
+    QString platform = choice.platform;
+    if (platform.startsWith(QLatin1String("wayland")) && waylandPlatformInstalled()) {
+        // Qt would draw a window at an output's scale whole, one-pixel lines
+        // two device rows thick on even rows only: it works in device pixels
+        // instead, and the tools scale what a person reads themselves.
+        std::vector<int> scales = ws::waylandOutputScales();
+        const QtFactors factors = qtFactorsForOutputScales(scales);
+        qCDebug(lcStartup) << "Wayland output scales" << scales << "- Qt's factors:" << factors.variable
+                           << factors.value;
+        if (factors.variable != nullptr) {
+            qputenv(factors.variable, factors.value);
+            keepOutputScales(std::move(scales));
+            // Just reached: no falling back to X11, where these factors
+            // would shrink every window.
+            platform = QStringLiteral("wayland");
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
 }
 
 bool displayAvailable(QString *why)

@@ -195,6 +195,7 @@ void StripForm::setOutlineFromChildren(std::initializer_list<const QWidget *> ch
 
 void StripForm::setOutline(const QRegion &outline)
 {
+    m_outline = outline;
     ws::windowSystem().setWindowRegion(this, outline);
 }
 

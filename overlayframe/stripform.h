@@ -84,6 +84,8 @@ protected:
     // are drawn and take clicks, the rest of the window passes them to what
     // lies beneath. An empty outline leaves nothing drawn or clickable.
     void setOutline(const QRegion &outline);
+    // The outline last set, in the window's pixels.
+    const QRegion &outline() const { return m_outline; }
     // Sets the outline to the window's frame plus the rectangles of the given
     // direct children, read afresh; visible or not, every child counts.
     void setOutlineFromChildren(std::initializer_list<const QWidget *> children);
@@ -111,6 +113,7 @@ private:
 
     StripVariant m_variant;
     bool m_stayOnTop = false;
+    QRegion m_outline;
 };
 
 } // namespace overlay

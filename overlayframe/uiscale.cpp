@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,7 @@ constexpr double kBaseDpi = 96.0;
 
 int g_scale = 1;
 ScaleRequest g_request;
+std::vector<int> g_outputScales;
 
 std::optional<double> positiveNumber(QStringView text)
 {
@@ -82,22 +84,55 @@ std::optional<double> screenFactorFor(const QString &screenFactors, const QStrin
     return byIndex;
 }
 
+QtFactors qtFactorsForOutputScales(const std::vector<int> &scales)
+{
+    const bool scaled = std::any_of(scales.begin(), scales.end(), [](int s) { return s > 1; });
+    if (!scaled)
+        return {};
+    // Enough digits that the output's scale times the factor is exactly 1.
+    const auto inverse = [](int s) { return QByteArray::number(1.0 / std::max(1, s), 'g', 17); };
+    if (std::all_of(scales.begin(), scales.end(), [&](int s) { return s == scales.front(); }))
+        return {"QT_SCALE_FACTOR", inverse(scales.front())};
+    QByteArrayList factors;
+    factors.reserve(static_cast<qsizetype>(scales.size()));
+    for (const int s : scales)
+        factors << inverse(s);
+    return {"QT_SCREEN_SCALE_FACTORS", factors.join(';')};
+}
+
+void keepOutputScales(std::vector<int> scales)
+{
+    g_outputScales = std::move(scales);
+}
+
+int devicePixelsPerLogical(int screenIndex)
+{
+    if (screenIndex < 0 || static_cast<size_t>(screenIndex) >= g_outputScales.size())
+        return 1;
+    return std::max(1, g_outputScales[static_cast<size_t>(screenIndex)]);
+}
+
 int readUiScale()
 {
     int k = 1;
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        double dpi = g_request.followDesktop ? screen->logicalDotsPerInchY() : kBaseDpi;
+    const int index = static_cast<int>(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen)));
+    const QString platform = QGuiApplication::platformName();
+    if (screen != nullptr && (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))) {
+        // On X11 the desktop's scale is its DPI; on Wayland, the output's.
+        const bool x11 = platform == QLatin1String("xcb");
+        double dpi = !g_request.followDesktop ? kBaseDpi
+            : x11                             ? screen->logicalDotsPerInchY()
+                                              : kBaseDpi * devicePixelsPerLogical(index);
         if (!g_request.screenFactors.isEmpty()) {
-            const int index = static_cast<int>(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen)));
             if (const auto f = screenFactorFor(g_request.screenFactors, screen->name(), index))
-                dpi = kBaseDpi * *f;
+                dpi = (x11 ? kBaseDpi : dpi) * *f;
         }
         k = scaleFor(dpi, g_request.factor);
         qCDebug(lcStartup).nospace() << "scale " << k << " (logical DPI " << screen->logicalDotsPerInchY()
-                                     << ", QT_SCALE_FACTOR " << g_request.factor << ", QT_SCREEN_SCALE_FACTORS \""
-                                     << g_request.screenFactors << "\", follows the desktop " << g_request.followDesktop
-                                     << ")";
+                                     << ", output scale " << devicePixelsPerLogical(index) << ", QT_SCALE_FACTOR "
+                                     << g_request.factor << ", QT_SCREEN_SCALE_FACTORS \"" << g_request.screenFactors
+                                     << "\", follows the desktop " << g_request.followDesktop << ")";
     }
     setUiScale(k);
     return k;

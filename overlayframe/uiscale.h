@@ -2,10 +2,12 @@
 
 #include "geometry.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The whole-number scale k of everything a person reads or clicks: the
 // strip, panels, bevels, glyphs, swatches, value boxes, scroll bars and the
@@ -43,11 +45,30 @@ int scaleFor(double dpi, double userFactor);
 // its index among the screens; none when the value names no factor for it.
 std::optional<double> screenFactorFor(const QString &screenFactors, const QString &screenName, int screenIndex);
 
-// Works out the scale once the application exists, from the primary
-// screen's logical DPI (on X11 with Qt's scaling off: XSETTINGS Xft/DPI,
-// else Xft.dpi, else 96) and the kept request, and makes it the process's
-// scale. On other platforms the scale stays 1: a Wayland compositor's scale
-// is applied by Qt itself.
+// On Wayland the compositor gives each output a whole scale (2 at 200 %)
+// and places and measures windows in logical pixels of that many device
+// pixels. Qt is then told to work in device pixels, as it does on X11, so
+// that a line can lie on any device row: its factor for each screen is the
+// inverse of the output's scale. This is the value for QT_SCALE_FACTOR (one
+// scale for all outputs) or QT_SCREEN_SCALE_FACTORS (by screen index, when
+// they differ); empty when every output is at 1.
+struct QtFactors {
+    const char *variable = nullptr;
+    QByteArray value;
+};
+QtFactors qtFactorsForOutputScales(const std::vector<int> &scales);
+// Start-up keeps the outputs' scales for readUiScale and the window system.
+void keepOutputScales(std::vector<int> scales);
+// Device pixels per logical pixel of the compositor on the screen at that
+// index of QGuiApplication::screens(): the output's scale on Wayland once Qt
+// works in device pixels there, else 1.
+int devicePixelsPerLogical(int screenIndex);
+
+// Works out the scale once the application exists and makes it the
+// process's scale. On X11: the primary screen's logical DPI (with Qt's
+// scaling off: XSETTINGS Xft/DPI, else Xft.dpi, else 96) over 96, with the
+// kept request. On Wayland: the primary output's scale, with the kept
+// request. Elsewhere 1.
 int readUiScale();
 
 // The process's scale: 1 until readUiScale has run.

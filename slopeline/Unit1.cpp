@@ -214,8 +214,9 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    // Only inside the outline: on Wayland the mask is just the input region,
-    // and the rest of the translucent window must stay clear.
-    painter.setClipRegion(event->region() & mask());
+    // Only inside the outline: on Wayland the mask is just the input region
+    // (whole logical pixels, at a scale above 1 larger than the outline), and
+    // the rest of the translucent window must stay clear.
+    painter.setClipRegion(event->region() & outline());
     painter.fillRect(event->rect(), m_lineColour);
 }

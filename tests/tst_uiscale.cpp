@@ -21,6 +21,8 @@ private Q_SLOTS:
     void scaleFor();
     void screenFactor_data();
     void screenFactor();
+    void qtWorksInDevicePixels_data();
+    void qtWorksInDevicePixels();
     void requestKeptBeforeQtScalingIsOff_data();
     void requestKeptBeforeQtScalingIsOff();
     void blocks_data();
@@ -87,6 +89,44 @@ void TestUiScale::screenFactor()
     QFETCH(double, factor);
     const std::optional<double> found = overlay::screenFactorFor(value, name, index);
     QCOMPARE(found.value_or(0.0), factor);
+}
+
+// Qt's factor for each Wayland output makes one Qt pixel one device pixel:
+// the output's scale times the factor Qt reads back is exactly 1.
+void TestUiScale::qtWorksInDevicePixels_data()
+{
+    QTest::addColumn<std::vector<int>>("scales");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QList<int>>("inverted"); // what each factor read back inverts
+
+    QTest::newRow("no outputs") << std::vector<int>{} << QByteArray() << QList<int>{};
+    QTest::newRow("100 %") << std::vector<int>{1} << QByteArray() << QList<int>{};
+    QTest::newRow("two at 100 %") << std::vector<int>{1, 1} << QByteArray() << QList<int>{};
+    QTest::newRow("200 %") << std::vector<int>{2} << QByteArray("QT_SCALE_FACTOR") << QList<int>{2};
+    QTest::newRow("300 %") << std::vector<int>{3} << QByteArray("QT_SCALE_FACTOR") << QList<int>{3};
+    QTest::newRow("two at 200 %") << std::vector<int>{2, 2} << QByteArray("QT_SCALE_FACTOR") << QList<int>{2};
+    QTest::newRow("laptop 200 %, monitor 100 %")
+        << std::vector<int>{2, 1} << QByteArray("QT_SCREEN_SCALE_FACTORS") << QList<int>{2, 1};
+    QTest::newRow("100 %, 300 %") << std::vector<int>{1, 3} << QByteArray("QT_SCREEN_SCALE_FACTORS")
+                                  << QList<int>{1, 3};
+}
+
+void TestUiScale::qtWorksInDevicePixels()
+{
+    QFETCH(std::vector<int>, scales);
+    QFETCH(QByteArray, variable);
+    QFETCH(QList<int>, inverted);
+    const overlay::QtFactors factors = overlay::qtFactorsForOutputScales(scales);
+    QCOMPARE(QByteArray(factors.variable), variable);
+    const QList<QByteArray> values = factors.value.isEmpty() ? QList<QByteArray>{} : factors.value.split(';');
+    QCOMPARE(values.size(), inverted.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        bool ok = false;
+        const double factor = values.at(i).toDouble(&ok);
+        QVERIFY(ok);
+        // Exactly: a device pixel ratio of 0.9999 would blur every line.
+        QVERIFY2(factor * inverted.at(i) == 1.0, values.at(i).constData());
+    }
 }
 
 void TestUiScale::requestKeptBeforeQtScalingIsOff_data()

@@ -474,10 +474,12 @@ void KWinWaylandWindowSystem::prepareWindow(QWidget *window)
 
 void KWinWaylandWindowSystem::placeAsShown(QWidget *window)
 {
+    // KWin places in logical pixels.
+    const int s = devicePixelsPerLogical(window);
     KWinStep place;
     place.kind = KWinStep::Kind::MoveTo;
-    place.x = window->x();
-    place.y = window->y();
+    place.x = window->x() / s;
+    place.y = window->y() / s;
     place.mayBeNew = true;
     qCDebug(lcWindowSystem) << "asking KWin to place the window at" << window->pos();
     m_runner->queue(place);
@@ -514,7 +516,7 @@ void KWinWaylandWindowSystem::moveTop(QWidget *window, int top)
         return; // placed as it shows
     KWinStep step;
     step.kind = KWinStep::Kind::MoveTopTo;
-    step.y = top;
+    step.y = top / devicePixelsPerLogical(window);
     m_runner->queue(step);
 }
 
@@ -523,7 +525,9 @@ void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
     // Relative to where KWin has the window, which Qt may not know.
     QElapsedTimer took;
     took.start();
-    window->move(window->x(), window->y() + dy);
+    // KWin shows a window on whole logical pixels only (a position between
+    // two is drawn at the one above): the step is one logical pixel.
+    window->move(window->x(), window->y() + dy * devicePixelsPerLogical(window));
     KWinStep step;
     step.kind = KWinStep::Kind::MoveBy;
     step.y = dy;

@@ -16,14 +16,6 @@ namespace overlay::ws {
 
 namespace {
 
-// Qt takes an empty mask for no mask at all, which would show the whole
-// window. One pixel just outside the window is a shape that covers none of
-// it: nothing drawn, nothing clickable.
-QRegion maskFor(const QRegion &region)
-{
-    return region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
-}
-
 // Follows one drag from the press to the release of its button, moving the
 // window by the pointer's travel since the press.
 class WindowDrag final : public QObject
@@ -92,7 +84,7 @@ void WindowSystem::prepareWindow(QWidget *) { }
 
 void WindowSystem::setWindowRegion(QWidget *window, const QRegion &outline)
 {
-    const QRegion mask = maskFor(outline);
+    const QRegion mask = maskFor(window, outline);
     const QRegion before = window->mask();
     window->setMask(mask);
     applyShape(window, mask);
@@ -103,6 +95,14 @@ void WindowSystem::setWindowRegion(QWidget *window, const QRegion &outline)
     // Outside the handling of an input event the request can wait in a
     // buffer until some other event arrives, leaving the old shape on screen.
     flush();
+}
+
+QRegion WindowSystem::maskFor(const QWidget *, const QRegion &outline) const
+{
+    // Qt takes an empty mask for no mask at all, which would show the whole
+    // window. One pixel just outside the window is a shape that covers none
+    // of it: nothing drawn, nothing clickable.
+    return outline.isEmpty() ? QRegion(-1, -1, 1, 1) : outline;
 }
 
 void WindowSystem::applyShape(QWidget *, const QRegion &) { }

@@ -77,8 +77,9 @@ public:
     virtual bool windowManagerRunning() const { return true; }
 
     virtual void moveTop(QWidget *window, int top);
-    // Moves the window up (negative) or down by `dy` pixels from where the
-    // window system has it.
+    // Moves the window up (negative) or down by `dy` steps from where the
+    // window system has it: a step is a device pixel, or the smallest move
+    // the window system places windows by.
     virtual void nudge(QWidget *window, int dy);
     void setHeight(QWidget *window, int height);
 
@@ -96,6 +97,10 @@ protected:
         for (const auto &changed : m_abilitiesChanged)
             changed();
     }
+
+    // The mask setWindowRegion gives Qt for a window's outline (never empty:
+    // Qt takes an empty mask for none).
+    virtual QRegion maskFor(const QWidget *window, const QRegion &outline) const;
 
     // Called by setWindowRegion with the mask just set on the window: what
     // the backend adds to Qt's own shape (an X input shape, say).

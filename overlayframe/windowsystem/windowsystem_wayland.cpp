@@ -1,11 +1,15 @@
 #include "windowsystem_wayland.h"
 
 #include "logging.h"
+#include "uiscale.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
@@ -112,7 +116,120 @@ private:
     QPoint m_global;
 };
 
+// The region rounded out to whole blocks of s x s pixels from the origin.
+QRegion blockAligned(const QRegion &region, int s)
+{
+    const auto down = [s](int v) { return v >= 0 ? v / s * s : -((-v + s - 1) / s * s); };
+    QRegion aligned;
+    for (const QRect &r : region) {
+        const int left = down(r.left());
+        const int top = down(r.top());
+        aligned += QRect(left, top, down(r.right() + s) - left, down(r.bottom() + s) - top);
+    }
+    return aligned;
+}
+
+// At a scale above 1 Qt works in device pixels and hands the compositor
+// logical ones; two of its conversions fail a window of ours there.
+//
+// The mask: Qt 6.4 passes the mask of a window that already exists to the
+// compositor as it stands, in device pixels where the compositor reads
+// logical ones (twice the region at scale 2), and does so again as the
+// window is shown; the window's own mask is converted.
+//
+// Repaints: what Qt repainted is flushed as rectangles converted each on its
+// own, rounded, so a row or column of one device pixel on an odd place comes
+// to nothing: the compositor is not told it changed, and a line that moved
+// would leave its old row on screen. Whatever a repaint covered that does
+// not fill whole logical pixels is repainted once more, rounded out, which
+// flushes whole.
+class DevicePixelWindow final : public QObject
+{
+public:
+    DevicePixelWindow(QWidget *window, int scale)
+        : QObject(window)
+        , m_window(window)
+        , m_scale(scale)
+    {
+        window->installEventFilter(this);
+        // Paint events go to each widget of the window: the application
+        // sees them all.
+        qApp->installEventFilter(this);
+    }
+
+    static void passMask(QWidget *window)
+    {
+        if (QWindow *handle = window->windowHandle())
+            handle->setMask(window->mask());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShowToParent && watched == m_window) {
+            passMask(m_window);
+        } else if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->window() == m_window)
+                painted(static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_window, QPoint())));
+        }
+        return false;
+    }
+
+private:
+    void painted(const QRegion &region)
+    {
+        if (m_painted.isEmpty())
+            QTimer::singleShot(0, this, &DevicePixelWindow::repaintRoundedOut);
+        m_painted += region;
+    }
+
+    // After the repaint: once more where it fell short of whole logical
+    // pixels. Qt leaves out of a window's repaint what an opaque child covers
+    // unless that child is repainted too, so each widget there is. That
+    // second repaint covers whole logical pixels and asks for no third; the
+    // region asked for last is never asked for again, come what may.
+    void repaintRoundedOut()
+    {
+        const QRegion aligned = blockAligned(m_painted, m_scale);
+        const bool again = aligned != m_painted && !m_asked.contains(m_painted.boundingRect());
+        m_asked = again ? aligned : QRegion();
+        m_painted = QRegion();
+        if (!again)
+            return;
+        m_window->update(aligned);
+        const QList<QWidget *> widgets = m_window->findChildren<QWidget *>();
+        for (QWidget *w : widgets) {
+            const QRegion part = aligned.translated(-w->mapTo(m_window, QPoint())) & w->rect();
+            if (!part.isEmpty() && w->isVisible())
+                w->update(part);
+        }
+    }
+
+    QWidget *m_window;
+    int m_scale;
+    QRegion m_painted;
+    QRegion m_asked;
+};
+
 } // namespace
+
+int devicePixelsPerLogical(const QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    return overlay::devicePixelsPerLogical(
+        static_cast<int>(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen))));
+}
+
+QRegion WaylandWindowSystem::maskFor(const QWidget *window, const QRegion &outline) const
+{
+    const int s = devicePixelsPerLogical(window);
+    if (s == 1 || outline.isEmpty())
+        return WindowSystem::maskFor(window, outline);
+    // The window's corner lies on a logical pixel, so the surface's logical
+    // pixels are s x s blocks from its corner.
+    return blockAligned(outline, s);
+}
 
 QString WaylandWindowSystem::name() const
 {
@@ -130,6 +247,14 @@ void WaylandWindowSystem::prepareWindow(QWidget *window)
     // region only: the parts outside the outline are drawn see-through, and a
     // window that paints its whole face clips its painting to its mask.
     window->setAttribute(Qt::WA_TranslucentBackground);
+    if (const int s = devicePixelsPerLogical(window); s > 1)
+        new DevicePixelWindow(window, s);
+}
+
+void WaylandWindowSystem::applyShape(QWidget *window, const QRegion &)
+{
+    if (devicePixelsPerLogical(window) > 1)
+        DevicePixelWindow::passMask(window);
 }
 
 void WaylandWindowSystem::beginWindowDrag(QWidget *window, QWidget *, const QMouseEvent &)

@@ -15,6 +15,17 @@ public:
     WindowAbilities abilities() const override;
     void prepareWindow(QWidget *window) override;
     void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press) override;
+
+protected:
+    // The compositor takes input regions in logical pixels, whole ones: the
+    // outline's device pixels rounded out to the logical pixels that hold
+    // them, so every drawn pixel takes clicks.
+    QRegion maskFor(const QWidget *window, const QRegion &outline) const override;
+    void applyShape(QWidget *window, const QRegion &mask) override;
 };
+
+// Device pixels per logical pixel of the compositor where the window is (Qt
+// works in device pixels; the compositor places windows in logical ones).
+int devicePixelsPerLogical(const QWidget *window);
 
 } // namespace overlay::ws

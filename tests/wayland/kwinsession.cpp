@@ -101,8 +101,9 @@ struct KWinSession::Wayland {
     static constexpr wl_registry_listener kListener{&Wayland::global, &Wayland::globalRemove};
 };
 
-KWinSession::KWinSession(QSize screen)
+KWinSession::KWinSession(QSize screen, int scale)
     : m_screen(screen)
+    , m_scale(scale)
 { }
 
 KWinSession::~KWinSession()
@@ -207,7 +208,8 @@ bool KWinSession::startCompositor()
     m_kwin.setArguments({QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--no-lockscreen"),
                          QStringLiteral("--socket"), m_socket, QStringLiteral("--width"),
                          QString::number(m_screen.width()), QStringLiteral("--height"),
-                         QString::number(m_screen.height()), announce});
+                         QString::number(m_screen.height()), QStringLiteral("--scale"), QString::number(m_scale),
+                         announce});
     m_kwin.start();
     if (!waitForState([&] { return QFile::exists(displayFile) || m_kwin.state() == QProcess::NotRunning; },
                       kStartTimeoutMs)
