@@ -11,7 +11,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-
             libxcb1-dev libxcb-shape0-dev libxext-dev libxtst-dev libxres-dev libwayland-dev)
 test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-utils
            appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr
-           xfwm4 metacity kwin-x11 i3-wm dbus-daemon
+           xfwm4 metacity kwin-x11 i3-wm dbus-daemon xsettingsd
            kwin-wayland plasma-wayland-protocols qt6-wayland dbus
            mutter xwayland libxdamage-dev
            clang libclang-rt-14-dev clang-format clang-tidy)

@@ -145,27 +145,36 @@ void runWithoutSessionBus(const SharedRowFacts &facts)
 void addDesktopDpiRows()
 {
     QTest::addColumn<int>("xftDpi");
+    QTest::addColumn<int>("xsettingsDpi");
     QTest::addColumn<QString>("pin");
     // 125 % rounds to scale 1 by itself; at 150 % and 200 % the user pins
     // the scale to 1: by leaving the desktop's DPI out of Qt's scaling, or
     // by a factor that brings 200 % back to 100 %.
-    QTest::addRow("Xft.dpi 120") << 120 << QString();
-    QTest::addRow("Xft.dpi 144, DPI left out") << 144 << QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0");
-    QTest::addRow("Xft.dpi 192, DPI left out") << 192 << QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0");
-    QTest::addRow("Xft.dpi 192, factor 0.5") << 192 << QStringLiteral("QT_SCALE_FACTOR=0.5");
+    QTest::addRow("Xft.dpi 120") << 120 << 0 << QString();
+    QTest::addRow("Xft.dpi 144, DPI left out") << 144 << 0 << QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0");
+    QTest::addRow("Xft.dpi 192, DPI left out") << 192 << 0 << QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0");
+    QTest::addRow("Xft.dpi 192, factor 0.5") << 192 << 0 << QStringLiteral("QT_SCALE_FACTOR=0.5");
+    // A desktop's XSETTINGS manager speaks for it over an Xft.dpi left in
+    // the resources (by an old xrdb call, say).
+    QTest::addRow("XSETTINGS Xft/DPI 96 over Xft.dpi 192") << 192 << 96 << QString();
 }
 
 void runDesktopDpiRow(const SharedRowFacts &facts)
 {
     QFETCH(int, xftDpi);
+    QFETCH(int, xsettingsDpi);
     QFETCH(QString, pin);
-    // The window as it shows once its line is drawn, and its shape.
-    const auto shown = [&](int dpi, QImage *picture, QRegion *shape) {
+    // The window as it shows once its line is drawn, and its shape: at 96
+    // DPI with nothing set, or at the row's desktop settings.
+    const auto shown = [&](bool atRowDpi, QImage *picture, QRegion *shape) {
         ToolSession s(facts.program);
-        if (dpi != 0 && !pin.isEmpty())
-            s.environment << pin;
         SessionOptions options;
-        options.xftDpi = dpi;
+        if (atRowDpi) {
+            if (!pin.isEmpty())
+                s.environment << pin;
+            options.xftDpi = xftDpi;
+            options.xsettingsDpi = xsettingsDpi;
+        }
         QString error = s.start(options);
         if (!error.isEmpty())
             return error;
@@ -187,11 +196,13 @@ void runDesktopDpiRow(const SharedRowFacts &facts)
     };
     QImage at96;
     QRegion shape96;
-    QString error = shown(0, &at96, &shape96);
+    QString error = shown(false, &at96, &shape96);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QImage atDpi;
     QRegion shapeAtDpi;
-    error = shown(xftDpi, &atDpi, &shapeAtDpi);
+    error = shown(true, &atDpi, &shapeAtDpi);
+    if (error.startsWith(QLatin1String(kSkipPrefix)))
+        QSKIP(qPrintable(error));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     QCOMPARE(shapeAtDpi, shape96);
@@ -249,8 +260,19 @@ SessionOptions doubledSession()
     return options;
 }
 
+void addDoubledRows()
+{
+    QTest::addColumn<int>("xftDpi");
+    QTest::addColumn<int>("xsettingsDpi");
+    // Set as xrdb and most desktops set it, or as GNOME publishes it.
+    QTest::addRow("Xft.dpi 192") << kDoubledDpi << 0;
+    QTest::addRow("XSETTINGS Xft/DPI 192") << 0 << kDoubledDpi;
+}
+
 void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, const QRect &strip)
 {
+    QFETCH(int, xftDpi);
+    QFETCH(int, xsettingsDpi);
     constexpr int k = 2;
     // The strip as it shows at 96 DPI, settled.
     const auto settledGrab = [](ToolSession &s, const QRect &windowRect) {
@@ -273,6 +295,8 @@ void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, cons
 
     ToolSession s(at192.program);
     SessionOptions options = doubledSession();
+    options.xftDpi = xftDpi;
+    options.xsettingsDpi = xsettingsDpi;
     START_SESSION(s, options);
     QTRY_COMPARE_WITH_TIMEOUT(s.server->geometry(s.window), QRect(at192.firstPlace, at192.size), kStateTimeoutMs);
     QCOMPARE(s.shape(), at192.outline);

@@ -52,20 +52,24 @@ void runSharedRows(const SharedRowFacts &facts);
 void runWithoutSessionBus(const SharedRowFacts &facts);
 
 // The window, pixel for pixel and shape for shape, at the desktop DPI of the
-// int data column xftDpi, with the environment entry of the QString column
-// pin ("NAME=value", or empty), is what it is at 96: the scale is 1 there.
+// int data columns xftDpi (the resource) and xsettingsDpi (XSETTINGS; 0 for
+// none), with the environment entry of the QString column pin ("NAME=value",
+// or empty), is what it is at 96: the scale is 1 there.
 void runDesktopDpiRow(const SharedRowFacts &facts);
 void addDesktopDpiRows();
 
-// At Xft.dpi 192 (scale 2) on kDoubledScreen: the window at its place and size, its shape, its
+// At DPI 192 (scale 2) on kDoubledScreen, set as the int data columns
+// xftDpi (the resource) and xsettingsDpi (XSETTINGS; 0 for none) of
+// addDoubledRows say: the window at its place and size, its shape, its
 // line drawn, the strip k times larger in whole blocks of its 96-DPI
 // pixels, a nudge of one device pixel with the pointer on the button, and
 // close. `at192` holds the facts at scale 2 (from the layout, doubled where
 // the layout scales); `strip` is the strip's rectangle at 96 DPI.
 inline constexpr int kDoubledDpi = 192;
 inline constexpr QSize kDoubledScreen{2048, 1536}; // 1024 x 768 at 200 %
-// A session on that screen at that DPI.
+// A session on that screen at that DPI, as Xft.dpi.
 SessionOptions doubledSession();
+void addDoubledRows();
 void runDoubledRow(const SharedRowFacts &at96, const SharedRowFacts &at192, const QRect &strip);
 
 // Where `picture` is `original` with every pixel a k x k block: empty, or

@@ -156,6 +156,7 @@ private Q_SLOTS:
     void worksWithoutSessionBus();
     void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
     void sameAtAnyDesktopDpi();
+    void doubledAtTwiceTheDpi_data() { addDoubledRows(); }
     void doubledAtTwiceTheDpi();
     void weightsInDeviceRowsAtTwiceTheDpi();
     void diagnosticsOnRequest_data();

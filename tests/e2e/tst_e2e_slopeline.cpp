@@ -223,6 +223,7 @@ private Q_SLOTS:
     void worksWithoutSessionBus();
     void sameAtAnyDesktopDpi_data() { addDesktopDpiRows(); }
     void sameAtAnyDesktopDpi();
+    void doubledAtTwiceTheDpi_data() { addDoubledRows(); }
     void doubledAtTwiceTheDpi();
     void bandAtTwiceTheDpi();
     void twoMonitors_data() { addWindowManagerRows(); }

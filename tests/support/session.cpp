@@ -12,8 +12,11 @@ QString ToolSession::start(const SessionOptions &options)
 {
     if (options.windowManager && !XServer::windowManagerAvailable(options.windowManager.name()))
         return QLatin1String(kSkipPrefix) + options.windowManager.name() + QStringLiteral(" is not installed");
-    server = std::make_unique<XServer>(
-        XServerOptions{options.screen, options.windowManager, options.monitors, options.sessionBus, options.xftDpi});
+    if (options.xsettingsDpi > 0 && !XServer::xsettingsAvailable())
+        return QLatin1String(kSkipPrefix)
+            + QStringLiteral("xsettingsd is not installed (scripts/deps.sh test installs it)");
+    server = std::make_unique<XServer>(XServerOptions{options.screen, options.windowManager, options.monitors,
+                                                      options.sessionBus, options.xftDpi, options.xsettingsDpi});
     if (!server->start())
         return server->errorString();
     if (!options.beneath.isNull()) {

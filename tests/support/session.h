@@ -23,7 +23,8 @@ struct SessionOptions {
     // false: no session bus for the program, and none that D-Bus could
     // launch for it (see App::withoutBusLauncher).
     bool sessionBus = true;
-    int xftDpi = 0; // as XServerOptions::xftDpi
+    int xftDpi = 0;       // as XServerOptions::xftDpi
+    int xsettingsDpi = 0; // as XServerOptions::xsettingsDpi
 };
 
 class ToolSession
@@ -34,7 +35,8 @@ public:
     { }
 
     // Empty on success, a text starting with kSkipPrefix when the window
-    // manager asked for is not installed, otherwise what went wrong.
+    // manager or the XSETTINGS manager asked for is not installed, otherwise
+    // what went wrong.
     QString start(const SessionOptions &options);
 
     QPoint origin() const { return server->rootPosition(window); }

@@ -29,6 +29,7 @@ namespace {
 constexpr int kStartTimeoutMs = 15000;
 // How long one probe window may take to be managed before another is tried.
 constexpr int kProbeTimeoutMs = 250;
+constexpr const char *kXSettingsManager = "xsettingsd";
 
 // A window manager started in a process group of its own, led by the
 // process started: the bus daemon of dbus-run-session and whatever that bus
@@ -67,6 +68,7 @@ XServer::~XServer()
 {
     m_connection.reset();
     stopProcessGroup(m_windowManager.get());
+    stopProcessGroup(m_xsettings.get());
     stopProcessGroup(m_sessionBus.get());
     stopDisplayServer(m_xvfb.get());
 }
@@ -80,6 +82,11 @@ bool XServer::windowManagerAvailable(const QString &name)
 {
     const WindowManagerKind *kind = findWindowManager(name);
     return kind != nullptr && isInstalled(*kind);
+}
+
+bool XServer::xsettingsAvailable()
+{
+    return !QStandardPaths::findExecutable(QLatin1String(kXSettingsManager)).isEmpty();
 }
 
 QString XServer::serverLog() const
@@ -147,6 +154,8 @@ bool XServer::start()
                         reinterpret_cast<const unsigned char *>(resources.constData()), int(resources.size()));
     }
     m_connection->sync();
+    if (m_options.xsettingsDpi > 0 && !startXSettings())
+        return false;
 
     if (!m_options.windowManager)
         return true;
@@ -204,6 +213,71 @@ bool XServer::startSessionBus()
         QTest::qSleep(1);
     }
     m_sessionBusAddress = QStringLiteral("unix:path=%1").arg(socket);
+    return true;
+}
+
+// As a GNOME session does: a manager owning the screen's XSETTINGS selection
+// publishes Xft/DPI (in 1024ths of a DPI) on its window.
+bool XServer::startXSettings()
+{
+    const QString program = QStandardPaths::findExecutable(QLatin1String(kXSettingsManager));
+    if (program.isEmpty()) {
+        m_error = QStringLiteral("%1 is not installed (scripts/deps.sh test installs it)")
+                      .arg(QLatin1String(kXSettingsManager));
+        return false;
+    }
+    const QString config = m_dir->filePath(QStringLiteral("xsettingsd.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write("Xft/DPI " + QByteArray::number(m_options.xsettingsDpi * 1024) + '\n') < 0) {
+        m_error = QStringLiteral("cannot write %1").arg(config);
+        return false;
+    }
+    file.close();
+
+    m_xsettings = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_displayName);
+    m_xsettings->setProcessEnvironment(env);
+    m_xsettings->setProgram(program);
+    m_xsettings->setArguments({QStringLiteral("--config=%1").arg(config)});
+    m_xsettings->setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_xsettings->setProcessChannelMode(QProcess::MergedChannels);
+    m_xsettings->setStandardOutputFile(m_dir->filePath(QStringLiteral("xsettingsd.log")));
+    m_xsettings->start();
+    if (!m_xsettings->waitForStarted(kStartTimeoutMs)) {
+        m_error = QStringLiteral("%1 could not be started: %2").arg(program, m_xsettings->errorString());
+        return false;
+    }
+
+    // A program reads the settings once, at start: the selection must be
+    // owned, and the settings on the owner's window, before any starts.
+    Display *d = m_connection->display();
+    const Atom selection = XInternAtom(d, "_XSETTINGS_S0", False);
+    const Atom settings = XInternAtom(d, "_XSETTINGS_SETTINGS", False);
+    const auto published = [&] {
+        const Window owner = XGetSelectionOwner(d, selection);
+        if (owner == None)
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char *data = nullptr;
+        const bool read = XGetWindowProperty(d, owner, settings, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                                             &after, &data)
+            == Success;
+        if (data != nullptr)
+            XFree(data);
+        return read && type != None && after > 0;
+    };
+    static_cast<void>(
+        QTest::qWaitFor([&] { return m_xsettings->state() != QProcess::Running || published(); }, kStartTimeoutMs));
+    if (!published()) {
+        m_error = QStringLiteral("%1 did not publish its settings: %2")
+                      .arg(QLatin1String(kXSettingsManager), readLog(m_dir.get(), "xsettingsd.log"));
+        return false;
+    }
     return true;
 }
 

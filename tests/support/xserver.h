@@ -31,6 +31,10 @@ struct XServerOptions {
     // The DPI the desktop sets, as xrdb does: Xft.dpi in the root window's
     // RESOURCE_MANAGER, where Qt reads it. 0: none set (96 for Qt).
     int xftDpi = 0;
+    // The DPI the desktop publishes as GNOME does: Xft/DPI from an XSETTINGS
+    // manager (xsettingsd) owning the screen's _XSETTINGS_S0 selection, which
+    // Qt reads before Xft.dpi. 0: no manager runs.
+    int xsettingsDpi = 0;
 };
 
 class NestedDesktop;
@@ -49,6 +53,8 @@ public:
     QString errorString() const { return m_error; }
 
     static bool openboxAvailable();
+    // Whether xsettingsd, the XSETTINGS manager for xsettingsDpi, is installed.
+    static bool xsettingsAvailable();
     // Whether the window manager of that name is in the table and installed.
     static bool windowManagerAvailable(const QString &name);
     // What Xvfb and the window manager wrote so far, for failure messages.
@@ -74,6 +80,7 @@ private:
     bool startNestedDesktop(); // in xnested.cpp
     bool startWindowManager(const WindowManagerKind &kind);
     bool startSessionBus();
+    bool startXSettings();
 
     XServerOptions m_options;
     QString m_error;
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<NestedDesktop> m_nested;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_sessionBus;
+    std::unique_ptr<QProcess> m_xsettings;
     QString m_sessionBusAddress;
     std::unique_ptr<XConnection> m_connection;
 };
