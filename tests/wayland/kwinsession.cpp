@@ -101,7 +101,7 @@ struct KWinSession::Wayland {
     static constexpr wl_registry_listener kListener{&Wayland::global, &Wayland::globalRemove};
 };
 
-KWinSession::KWinSession(QSize screen, int scale)
+KWinSession::KWinSession(QSize screen, qreal scale)
     : m_screen(screen)
     , m_scale(scale)
 { }

@@ -30,9 +30,10 @@ namespace e2e {
 class KWinSession
 {
 public:
-    // `screen` is the output's size in device pixels; `scale` is its whole
-    // scale, as a desktop at 200 % sets 2.
-    explicit KWinSession(QSize screen = {1024, 768}, int scale = 1);
+    // `screen` is the output's size in logical pixels and `scale` its scale
+    // (2 for a desktop at 200 %, 1.5 at 150 %): the output has screen x scale
+    // device pixels, which screenshots show.
+    explicit KWinSession(QSize screen = {1024, 768}, qreal scale = 1);
     ~KWinSession();
     KWinSession(const KWinSession &) = delete;
     KWinSession &operator=(const KWinSession &) = delete;
@@ -48,7 +49,7 @@ public:
     QString log();
 
     QSize screenSize() const { return m_screen; }
-    int scale() const { return m_scale; }
+    qreal scale() const { return m_scale; }
 
     // The environment a program of this KDE Plasma Wayland session gets:
     // WAYLAND_DISPLAY, DISPLAY (its Xwayland), the session bus, session type
@@ -103,7 +104,7 @@ private:
     bool roundtrip();
 
     QSize m_screen;
-    int m_scale = 1;
+    qreal m_scale = 1;
     QString m_error;
     QTemporaryDir m_dir;
     QString m_socket;
