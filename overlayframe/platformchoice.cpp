@@ -5,6 +5,7 @@
 #include "waylandoutputs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QStringList>
 
@@ -81,10 +82,13 @@ void prepareEnvironment()
         // Qt would draw a window at an output's scale whole, one-pixel lines
         // two device rows thick on even rows only: it works in device pixels
         // instead, and the tools scale what a person reads themselves.
+        QElapsedTimer took;
+        took.start();
         std::vector<int> scales = ws::waylandOutputScales();
         const QtFactors factors = qtFactorsForOutputScales(scales);
-        qCDebug(lcStartup) << "Wayland output scales" << scales << "- Qt's factors:" << factors.variable
-                           << factors.value;
+        qCDebug(lcStartup).nospace() << "Wayland output scales " << scales << ", asked in "
+                                     << took.nsecsElapsed() / 1000 << " us; Qt's factors: " << factors.variable << " "
+                                     << factors.value;
         if (factors.variable != nullptr) {
             qputenv(factors.variable, factors.value);
             keepOutputScales(std::move(scales));
