@@ -174,6 +174,10 @@ void StripForm::nudge(GlyphButton *button, int dy)
 
 bool StripForm::placePointerOrReport(Point screen)
 {
+    // Where no program may move the pointer (Wayland), it stays where the
+    // user has it: nothing was refused, there is nothing to report.
+    if (!ws::windowSystem().abilities().movePointer)
+        return true;
     if (ws::windowSystem().setCursorPos(screen) != PointerMove::Refused)
         return true;
     showError(QStringLiteral("Cannot move the mouse pointer to %1, %2").arg(screen.x).arg(screen.y));

@@ -58,7 +58,8 @@ public:
     Panel *Panel3 = nullptr;        // blue swatch
 
     // Puts the pointer at a screen point; a refusal is shown in the error box
-    // and false returned.
+    // and false returned. Where the window system lets no program move the
+    // pointer, it is left where it is.
     static bool placePointerOrReport(Point screen);
 
 protected:

@@ -69,6 +69,13 @@ private:
     // it where it shows it; m_origin is then its corner in logical pixels.
     bool startTool(const QString &program);
     QString failure(const QString &what);
+    // A click with the pointer at rest on `screen` first: KWin may drop a
+    // click that comes with the motion onto a window.
+    void click(QPoint screen);
+    // Clicks the stay-on-top button at `screen` and waits until KWin keeps
+    // the window above: clicks that reach the window beneath then do not
+    // bring it up over the tool.
+    bool keepAbove(QPoint screen);
     // The rows drawn in a column of the window, `x` and the rows from `top`
     // in the window's device pixels, on a fresh screenshot.
     QList<int> windowRows(int x, int top, int span);
@@ -87,6 +94,23 @@ QString TestWaylandKWinHiDpi::failure(const QString &what)
     if (m_session && !m_session->errorString().isEmpty())
         text += QStringLiteral("\nsession: ") + m_session->errorString();
     return text;
+}
+
+void TestWaylandKWinHiDpi::click(QPoint screen)
+{
+    m_session->movePointer(screen);
+    QTest::qWait(200);
+    m_session->pressButton();
+    m_session->releaseButton();
+}
+
+bool TestWaylandKWinHiDpi::keepAbove(QPoint screen)
+{
+    click(screen);
+    return waitForState([&] {
+        const auto now = m_session->windowOf(m_tool->pid());
+        return now && now->keepAbove;
+    });
 }
 
 void TestWaylandKWinHiDpi::initTestCase()
@@ -154,13 +178,7 @@ void TestWaylandKWinHiDpi::guidelineWeightsInDeviceRows()
     QCOMPARE(state->frame.topLeft(),
              toQPoint(guideline::startPosition({kLogicalScreen.width(), kLogicalScreen.height()})));
 
-    // Kept above, so that the clicks that reach the window beneath do not
-    // bring it up over the tool.
-    m_session->click(m_origin + onPanel1(kLayout.strip.stayOnTop));
-    QVERIFY2(waitForState([&] {
-                 const auto now = m_session->windowOf(m_tool->pid());
-                 return now && now->keepAbove;
-             }),
+    QVERIFY2(keepAbove(m_origin + onPanel1(kLayout.strip.stayOnTop)),
              qPrintable(failure(QStringLiteral("not kept above"))));
 
     const int lineRow = kLayout.panel13.y * kScale;
@@ -242,11 +260,31 @@ void TestWaylandKWinHiDpi::slopelineLineIsOneDeviceRow()
     using slopeline::kLayout;
     QVERIFY2(startTool(QStringLiteral(SLOPELINE_PATH)), qPrintable(failure(QStringLiteral("slopeline did not show"))));
     QCOMPARE(m_origin, toQPoint(slopeline::startPosition()));
+    QVERIFY2(
+        keepAbove(m_origin + centre(overlay::inside(kLayout.panel5, slopeline::onStripPanel(kLayout.strip.stayOnTop)))),
+        qPrintable(failure(QStringLiteral("not kept above"))));
     const int anchor = (kLayout.panel5.y + kLayout.anchorRow) * kScale;
     const int column = (kLayout.panel5.x + kLayout.panel5.w + kLayout.clientSize.width) / 2 * kScale;
     QVERIFY2(
         waitForState([&] { return windowRows(column, anchor - 4, 9) == QList<int>{anchor}; }),
         qPrintable(failure(QStringLiteral("rows %1 drawn").arg(QDebug::toString(windowRows(column, anchor - 4, 9))))));
+
+    // "Up" shows the window again at its up-mode top, the strip lower in it
+    // by the layout's offset: KWin has it at that top in logical pixels, and
+    // the line is still one device row.
+    click(m_origin + centre(overlay::inside(kLayout.panel5, slopeline::onModePanel(kLayout.speedButton1))));
+    QVERIFY2(waitForState([&] {
+                 const auto now = m_session->windowOf(m_tool->pid());
+                 return now && now->frame.top() == kLayout.upWindowTop;
+             }),
+             qPrintable(failure(QStringLiteral("not moved to the up-mode top, or another window of the tool is "
+                                               "open (an error box)"))));
+    m_origin.setY(kLayout.upWindowTop);
+    // In up mode the band lies just above the anchor row.
+    const int upAnchor = anchor + kLayout.upStripOffset * kScale - 1;
+    QVERIFY2(waitForState([&] { return windowRows(column, upAnchor - 4, 9) == QList<int>{upAnchor}; }),
+             qPrintable(failure(
+                 QStringLiteral("up mode: rows %1 drawn").arg(QDebug::toString(windowRows(column, upAnchor - 4, 9))))));
 }
 
 QTEST_GUILESS_MAIN(TestWaylandKWinHiDpi)
