@@ -67,7 +67,7 @@ void drawButtonFrame(QPainter &p, const QRect &r, Frame frame)
 enum class Opacity { Opaque, SeeThrough };
 
 template <typename Paint>
-void paintAtScale(QWidget *control, Opacity opacity, Paint &&paint)
+void paintAtScale(QWidget *control, const QRegion &region, Opacity opacity, Paint &&paint)
 {
     QPainter p(control);
     const int k = uiScale();
@@ -84,7 +84,12 @@ void paintAtScale(QWidget *control, Opacity opacity, Paint &&paint)
         small.setFont(control->font());
         paint(small, picture.rect());
     }
-    p.drawImage(QPoint(0, 0), blockScaled(picture, k));
+    const QImage larger = blockScaled(picture, k);
+    if (opacity == Opacity::SeeThrough) {
+        p.drawImage(QPoint(0, 0), larger);
+        return;
+    }
+    paintByRect(p, region, [&](const QRect &) { p.drawImage(QPoint(0, 0), larger); });
 }
 
 } // namespace
@@ -121,7 +126,7 @@ void Panel::setColour(QColor colour)
     update();
 }
 
-void Panel::paintEvent(QPaintEvent *)
+void Panel::paintEvent(QPaintEvent *e)
 {
     if (m_bevel == Bevel::None) {
         // A flat colour looks the same at every scale; lines are panels of
@@ -129,7 +134,7 @@ void Panel::paintEvent(QPaintEvent *)
         QPainter(this).fillRect(rect(), m_colour);
         return;
     }
-    paintAtScale(this, Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+    paintAtScale(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
         p.fillRect(r, m_colour);
         p.setPen(kHighlight);
         p.drawLine(r.topLeft(), r.topRight());
@@ -168,9 +173,9 @@ GlyphButton::GlyphButton(QWidget *parent, art::Glyph glyph)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void GlyphButton::paintEvent(QPaintEvent *)
+void GlyphButton::paintEvent(QPaintEvent *e)
 {
-    paintAtScale(this, Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+    paintAtScale(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
         p.fillRect(r, buttonFaceColour());
         drawButtonFrame(p, r, frameFor(isDown()));
         art::drawGlyphCell(p, m_picture, !isEnabled(), art::glyphOrigin(r.size(), isDown()));
@@ -185,9 +190,9 @@ SpeedButton::SpeedButton(QWidget *parent, const QString &caption)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void SpeedButton::paintEvent(QPaintEvent *)
+void SpeedButton::paintEvent(QPaintEvent *e)
 {
-    paintAtScale(this, Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+    paintAtScale(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
         const bool sunken = isDown() || isChecked();
         p.fillRect(r, buttonFaceColour());
         if (isChecked() && !isDown()) {
@@ -227,14 +232,15 @@ PictureBox::PictureBox(QWidget *parent, const QImage &tile, int rows)
 void PictureBox::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    const QRect area = e->rect();
-    p.fillRect(area, buttonFaceColour());
     const int tileRows = m_picture.height();
-    if (tileRows <= 0)
-        return;
-    const int end = std::min(m_rows, area.bottom() + 1);
-    for (int y = area.top() - area.top() % tileRows; y < end; y += tileRows)
-        p.drawImage(QPoint(0, y), m_picture, QRect(0, 0, m_picture.width(), std::min(tileRows, m_rows - y)));
+    paintByRect(p, e->region(), [&](const QRect &area) {
+        p.fillRect(area, buttonFaceColour());
+        if (tileRows <= 0)
+            return;
+        const int end = std::min(m_rows, area.bottom() + 1);
+        for (int y = area.top() - area.top() % tileRows; y < end; y += tileRows)
+            p.drawImage(QPoint(0, y), m_picture, QRect(0, 0, m_picture.width(), std::min(tileRows, m_rows - y)));
+    });
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *e)
@@ -262,13 +268,13 @@ void Label::paintEvent(QPaintEvent *e)
             return;
         }
         // As the label draws it, in its 1x picture.
-        paintAtScale(this, Opacity::SeeThrough, [this](QPainter &p, const QRect &r) {
+        paintAtScale(this, e->region(), Opacity::SeeThrough, [this](QPainter &p, const QRect &r) {
             style()->drawItemText(&p, r, int(QStyle::visualAlignment(layoutDirection(), alignment()).toInt()),
                                   palette(), isEnabled(), text(), foregroundRole());
         });
         return;
     }
-    paintAtScale(this, Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
+    paintAtScale(this, e->region(), Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
         const int top = std::max(0, (r.height() - bitmapface::height(face)) / 2);
         bitmapface::drawText(p, QPoint(0, top), text(), palette().color(QPalette::WindowText), face);
     });
@@ -325,7 +331,7 @@ void TrackBar::paintEvent(QPaintEvent *e)
     if (tickPosition() != NoTicks)
         opt.subControls |= QStyle::SC_SliderTickmarks;
     const UnscaledLayoutStyle unscaled;
-    paintAtScale(this, Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
+    paintAtScale(this, e->region(), Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
         opt.rect = r;
         style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
     });
@@ -351,7 +357,7 @@ ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget *parent)
     setStyle(layoutStyle());
 }
 
-void ScrollBar::paintEvent(QPaintEvent *)
+void ScrollBar::paintEvent(QPaintEvent *e)
 {
     // Drawn here rather than by the style: the style's smoothed drawing
     // would load code and caches that only these bars use. At a scale above
@@ -360,7 +366,7 @@ void ScrollBar::paintEvent(QPaintEvent *)
     QStyleOptionSlider opt;
     initStyleOption(&opt);
     const UnscaledLayoutStyle unscaled;
-    paintAtScale(this, Opacity::Opaque, [&](QPainter &p, const QRect &r) {
+    paintAtScale(this, e->region(), Opacity::Opaque, [&](QPainter &p, const QRect &r) {
         opt.rect = r;
         paintPicture(p, opt);
     });

@@ -7,11 +7,12 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
 
-class QPainter;
 class QStyleOptionSlider;
 
 // Small controls the tool windows are laid out from. Every one of them paints
@@ -49,6 +50,22 @@ W *placeLine(W *widget, const char *name, const Box &layoutBox)
     return widget;
 }
 QColor buttonFaceColour();
+
+// Runs `draw` once per rectangle of a paint event's region, with the painter
+// clipped to that rectangle. Qt's raster engine copies an opaque picture or
+// fills a colour in one pass only under a clip of one rectangle; under a clip
+// of many (a control partly covered by others) it goes row by row, and hands
+// a tall area to worker threads that it starts on first use. The pixels are
+// the same either way.
+template <typename Draw>
+void paintByRect(QPainter &p, const QRegion &region, Draw &&draw)
+{
+    for (const QRect &r : region) {
+        p.setClipRect(r);
+        draw(r);
+    }
+    p.setClipping(false);
+}
 
 // A flat coloured rectangle with an optional raised one-pixel bevel. Presses on
 // it never reach the window beneath it in the widget tree.

@@ -8,6 +8,8 @@
 #include "windowsystem.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <vector>
@@ -58,6 +60,23 @@ StripForm::StripForm(StripVariant variant, Size clientSize, QWidget *parent)
     setFixedSize(size.width, size.height);
     setFont(scalableFont(QStringLiteral("Times New Roman"), 8));
     ws::windowSystem().prepareWindow(this);
+    // The window's own face shows only inside its outline: paintEvent fills
+    // just that part, where Qt would fill the whole window.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void StripForm::paintEvent(QPaintEvent *event)
+{
+    // A see-through window (where prepareWindow asked for one) keeps no
+    // face of its own, as Qt leaves it.
+    if (testAttribute(Qt::WA_NoSystemBackground))
+        return;
+    const QRegion shape = mask();
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QBrush face = palette().brush(QPalette::Window);
+    paintByRect(p, shape.isEmpty() ? event->region() : event->region() & shape,
+                [&](const QRect &r) { p.fillRect(r, face); });
 }
 
 PictureBox *StripForm::makeSurfacePicture(const art::StripStyle &style, const Box &box)

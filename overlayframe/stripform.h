@@ -106,6 +106,7 @@ protected:
     virtual void setLineColour(QColor colour) = 0;
 
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void nudge(GlyphButton *button, int dy);

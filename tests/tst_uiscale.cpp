@@ -28,6 +28,7 @@ private Q_SLOTS:
     void blocks_data();
     void blocks();
     void scrollBarPartsAtScale();
+    void coveredControlsKeepTheirPictureAtScale();
 };
 
 void TestUiScale::scaleFor_data()
@@ -244,6 +245,61 @@ void TestUiScale::scrollBarPartsAtScale()
             QCOMPARE(style->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, p, &bar), sc);
     }
     overlay::setUiScale(1);
+}
+
+void TestUiScale::coveredControlsKeepTheirPictureAtScale()
+{
+    // A control partly covered by an opaque sibling is asked to paint a
+    // region of several rectangles; around the cover it shows the same
+    // pixels as when nothing covers it, and the cover shows itself.
+    constexpr int k = 2;
+    overlay::setUiScale(k);
+    QImage tile(12, 20, QImage::Format_RGB32);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            tile.setPixel(x, y, qRgb(20 * x, 12 * y, (x * y) % 256));
+    const QColor coverColour(Qt::red);
+    const QRect coverBox(6, 10, 10, 14);
+
+    QWidget bare;
+    bare.resize(80, 60);
+    auto *barePicture = new overlay::PictureBox(&bare, tile);
+    barePicture->setGeometry(0, 0, tile.width() * k, tile.height() * k);
+    auto *bareButton = new overlay::GlyphButton(&bare, overlay::art::Glyph::Close);
+    bareButton->setGeometry(40, 10, 15 * k, 13 * k);
+    const QImage expected = bare.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QWidget covered;
+    covered.resize(80, 60);
+    auto *picture = new overlay::PictureBox(&covered, tile);
+    picture->setGeometry(barePicture->geometry());
+    auto *button = new overlay::GlyphButton(&covered, overlay::art::Glyph::Close);
+    button->setGeometry(bareButton->geometry());
+    // Made last, so they lie above the picture and the button.
+    auto *pictureCover = new overlay::Panel(&covered, coverColour, overlay::Panel::Bevel::None);
+    pictureCover->setGeometry(coverBox);
+    auto *buttonCover = new overlay::Panel(&covered, coverColour, overlay::Panel::Bevel::None);
+    buttonCover->setGeometry(coverBox.translated(button->pos()));
+    const QImage shown = covered.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    overlay::setUiScale(1);
+
+    QCOMPARE(shown.size(), expected.size());
+    QCOMPARE(expected.pixel(1, 1), overlay::blockScaled(tile, k).pixel(1, 1));
+    for (const QWidget *control : {static_cast<const QWidget *>(picture), static_cast<const QWidget *>(button)}) {
+        const QRect cover = coverBox.translated(control->pos());
+        for (int y = control->y(); y <= control->geometry().bottom(); ++y) {
+            for (int x = control->x(); x <= control->geometry().right(); ++x) {
+                const QRgb want = cover.contains(x, y) ? coverColour.rgb() : expected.pixel(x, y);
+                if (shown.pixel(x, y) != want)
+                    QFAIL(qPrintable(QStringLiteral("%1 at %2,%3: %4, not %5")
+                                         .arg(QLatin1String(control->metaObject()->className()))
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(x, y), 8, 16)
+                                         .arg(want, 8, 16)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestUiScale)
