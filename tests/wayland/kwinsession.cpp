@@ -474,4 +474,14 @@ void SessionProgram::stop()
     stopProcess(m_process);
 }
 
+QString describeFailure(const QString &what, SessionProgram *tool, const KWinSession *session)
+{
+    QString text = what;
+    if (tool)
+        text += QStringLiteral("\ntool stderr: ") + tool->errorOutput();
+    if (session && !session->errorString().isEmpty())
+        text += QStringLiteral("\nsession: ") + session->errorString();
+    return text;
+}
+
 } // namespace e2e

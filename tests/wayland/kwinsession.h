@@ -144,4 +144,8 @@ private:
     QByteArray m_stderr;
 };
 
+// A failure message: `what`, then what the tool wrote to stderr and what
+// last went wrong in the session (either may be null).
+QString describeFailure(const QString &what, SessionProgram *tool, const KWinSession *session);
+
 } // namespace e2e

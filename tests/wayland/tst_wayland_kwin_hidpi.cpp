@@ -88,12 +88,7 @@ private:
 
 QString TestWaylandKWinHiDpi::failure(const QString &what)
 {
-    QString text = what;
-    if (m_tool)
-        text += QStringLiteral("\ntool stderr: ") + m_tool->errorOutput();
-    if (m_session && !m_session->errorString().isEmpty())
-        text += QStringLiteral("\nsession: ") + m_session->errorString();
-    return text;
+    return describeFailure(what, m_tool.get(), m_session.get());
 }
 
 void TestWaylandKWinHiDpi::click(QPoint screen)
