@@ -187,12 +187,13 @@ private:
     // After the repaint: once more where it fell short of whole logical
     // pixels. Qt leaves out of a window's repaint what an opaque child covers
     // unless that child is repainted too, so each widget there is. That
-    // second repaint covers whole logical pixels and asks for no third; the
-    // region asked for last is never asked for again, come what may.
+    // second repaint covers whole logical pixels and asks for no third; a
+    // repaint within the region asked for last never asks again, come what
+    // may (QRegion::contains would only say whether they overlap).
     void repaintRoundedOut()
     {
         const QRegion aligned = blockAligned(m_painted, m_scale);
-        const bool again = aligned != m_painted && !m_asked.contains(m_painted.boundingRect());
+        const bool again = aligned != m_painted && !m_painted.subtracted(m_asked).isEmpty();
         m_asked = again ? aligned : QRegion();
         m_painted = QRegion();
         if (!again)
@@ -245,7 +246,8 @@ void WaylandWindowSystem::prepareWindow(QWidget *window)
 {
     // The compositor shows the whole surface and Qt makes the mask its input
     // region only: the parts outside the outline are drawn see-through, and a
-    // window that paints its whole face clips its painting to its mask.
+    // window that paints its whole face clips its painting to its outline
+    // (the mask may be larger: see maskFor).
     window->setAttribute(Qt::WA_TranslucentBackground);
     if (const int s = devicePixelsPerLogical(window); s > 1)
         new DevicePixelWindow(window, s);
