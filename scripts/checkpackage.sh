@@ -2,21 +2,34 @@
 # Builds the Debian package, checks it with lintian, installs it with apt,
 # starts each installed program on a fresh X server and closes it with its own
 # close button, then removes the package again.
-#   scripts/checkpackage.sh
+#   scripts/checkpackage.sh                 all of it
+#   scripts/checkpackage.sh DEB FACTS       installs and runs a package built
+#       elsewhere (one package serves Debian 12 and 13: the Debian 13 lane runs
+#       the one built on Debian 12), with the tools' start places and close
+#       buttons in FACTS, as `packaging/layoutfacts 1024 768` of its build wrote them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/xsession.sh
 
-deb=$(scripts/package.sh | tail -n1)
-echo "== lintian $(basename "$deb") =="
-# Errors fail the check; warnings and notes are shown.
-lintian_rc=0
-lintian --display-info --fail-on error "$deb" >"$x_scratch/lintian.txt" 2>&1 || lintian_rc=$?
-grep -v '^running with root privileges' "$x_scratch/lintian.txt" || true
-if ((lintian_rc)); then
-  echo "lintian failed ($lintian_rc)" >&2
-  exit 1
+if (($# == 2)); then
+  deb=$1
+  facts=$2
+  scripts/deps.sh test
+else
+  deb=$(scripts/package.sh | tail -n1)
+  facts=${deb%.deb}.layoutfacts
+  build/package/packaging/layoutfacts 1024 768 >"$facts"
+  echo "== lintian $(basename "$deb") =="
+  # Errors fail the check; warnings and notes are shown.
+  lintian_rc=0
+  lintian --display-info --fail-on error "$deb" >"$x_scratch/lintian.txt" 2>&1 || lintian_rc=$?
+  grep -v '^running with root privileges' "$x_scratch/lintian.txt" || true
+  if ((lintian_rc)); then
+    echo "lintian failed ($lintian_rc)" >&2
+    exit 1
+  fi
 fi
+echo "== on $(. /etc/os-release && echo "$PRETTY_NAME") =="
 
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
@@ -38,7 +51,7 @@ fail() {
 
 # tool, first position on a 1024x768 screen, close button relative to it,
 # from the tools' own layout tables in the package's build tree.
-eval "$(build/package/packaging/layoutfacts 1024 768)"
+eval "$(cat "$facts")"
 checks=(
   "guideline $guideline_start_x $guideline_start_y $guideline_close_x $guideline_close_y"
   "rangeruler $rangeruler_start_x $rangeruler_start_y $rangeruler_close_x $rangeruler_close_y"

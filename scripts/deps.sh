@@ -12,9 +12,11 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libx11-xcb-
 test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-utils
            appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr
            xfwm4 metacity kwin-x11 i3-wm dbus-daemon xsettingsd
-           kwin-wayland plasma-wayland-protocols qt6-wayland dbus
+           kwin-wayland kwin-common plasma-wayland-protocols qt6-wayland dbus
            mutter xwayland libxdamage-dev
-           clang libclang-rt-14-dev clang-format clang-tidy)
+           clang libclang-rt-dev clang-format clang-tidy)
+# Names only, no versions: Debian 12 and 13 both have each of them (the
+# unversioned names follow each release's default compiler and desktop).
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

@@ -3,13 +3,25 @@
 # runs clang-tidy over that build, then builds and runs every test again
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then runs the fuzz
 # targets for a bounded time (scripts/fuzz.sh runs them longer).
+#   scripts/test.sh      all of it
+#   scripts/test.sh ci   the ci build and its tests only (the Debian 13 lane of
+#                        CI: formatting, clang-tidy, the sanitizers and the fuzz
+#                        targets are checked once, with Debian 12's tools)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-all}
+case $mode in
+  all) presets=(ci asan) ;;
+  ci) presets=(ci) ;;
+  *) echo "usage: $0 [ci]" >&2; exit 2 ;;
+esac
 scripts/deps.sh test
 jobs=$(nproc)
 
-echo "== clang-format =="
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+if [[ $mode == all ]]; then
+  echo "== clang-format =="
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
 
 # The tests that failed once and passed when run again, "preset: name".
 retried=()
@@ -19,7 +31,7 @@ report_retried() {
 }
 trap report_retried EXIT
 
-for preset in ci asan; do
+for preset in "${presets[@]}"; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -34,7 +46,7 @@ for preset in ci asan; do
     for name in "${failed[@]}"; do retried+=("$preset: $name"); done
     ctest --preset "$preset" -j "$jobs" --rerun-failed
   fi
-  if [[ $preset == ci ]]; then
+  if [[ $preset == ci && $mode == all ]]; then
     echo "== clang-tidy =="
     # The project's own sources (not the generated moc files) in the ci
     # build's compile_commands.json; checks and their reasons in .clang-tidy.
@@ -47,5 +59,7 @@ for preset in ci asan; do
   fi
 done
 
-echo "== fuzz =="
-scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+if [[ $mode == all ]]; then
+  echo "== fuzz =="
+  scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+fi

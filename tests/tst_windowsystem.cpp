@@ -4,6 +4,7 @@
 
 #include "kwinwayland.h"
 #include "windowsystem.h"
+#include "x11support.h"
 
 #include <QTest>
 #include <QWidget>
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void emptyOutlineAfterAShape();
     void kwinApiFromItsVersion_data();
     void kwinApiFromItsVersion();
+    void xwaylandFromWhatTheServerSays_data();
+    void xwaylandFromWhatTheServerSays();
 };
 
 void TestWindowSystem::maskCoversExactlyTheOutline_data()
@@ -106,3 +109,28 @@ void TestWindowSystem::kwinApiFromItsVersion()
 
 QTEST_MAIN(TestWindowSystem)
 #include "tst_windowsystem.moc"
+
+void TestWindowSystem::xwaylandFromWhatTheServerSays_data()
+{
+    QTest::addColumn<bool>("extension");
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<bool>("xwayland");
+    // Xwayland 22 (mutter 43, KWin 5.27): no extension, outputs XWAYLAND0, ...
+    QTest::newRow("Xwayland 22") << false << QStringList{QStringLiteral("XWAYLAND0")} << true;
+    QTest::newRow("Xwayland 22, two outputs")
+        << false << QStringList{QStringLiteral("XWAYLAND0"), QStringLiteral("XWAYLAND1")} << true;
+    // Xwayland 24 under mutter 48 names its output after the monitor.
+    QTest::newRow("Xwayland 24 under mutter 48") << true << QStringList{QStringLiteral("Meta-0")} << true;
+    QTest::newRow("Xwayland 24, XWAYLAND names") << true << QStringList{QStringLiteral("XWAYLAND0")} << true;
+    QTest::newRow("Xvfb") << false << QStringList{QStringLiteral("screen")} << false;
+    QTest::newRow("X.Org") << false << QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")} << false;
+    QTest::newRow("no outputs") << false << QStringList{} << false;
+}
+
+void TestWindowSystem::xwaylandFromWhatTheServerSays()
+{
+    QFETCH(bool, extension);
+    QFETCH(QStringList, outputs);
+    QFETCH(bool, xwayland);
+    QCOMPARE(overlay::ws::x11::isXwayland(extension, outputs), xwayland);
+}

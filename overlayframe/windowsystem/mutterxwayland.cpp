@@ -18,14 +18,16 @@ MutterXwaylandWindowSystem::MutterXwaylandWindowSystem(xcb_connection_t *c, bool
 
 std::unique_ptr<WindowSystem> MutterXwaylandWindowSystem::makeIfMutter(xcb_connection_t *c)
 {
-    if (!x11::onXwayland())
+    const bool extension = x11::hasXwaylandExtension(c);
+    if (!x11::isXwayland(extension, x11::outputNames()))
         return nullptr;
     const QString wm = x11::windowManagerName(c);
     qCDebug(lcWindowSystem).noquote() << "window manager behind Xwayland:"
                                       << (wm.isEmpty() ? QStringLiteral("none") : wm);
     if (!wm.contains(QLatin1String("Mutter")) && wm != QLatin1String("GNOME Shell"))
         return nullptr;
-    const bool refresh = !xwaylandPassesInputShape(c);
+    // An Xwayland with the extension passes the input shape on itself.
+    const bool refresh = !extension;
     qCDebug(lcCompositor) << "mutter on Xwayland; shape kept across repaints:" << refresh;
     return std::make_unique<MutterXwaylandWindowSystem>(c, refresh);
 }

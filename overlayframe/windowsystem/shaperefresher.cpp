@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -319,14 +318,6 @@ private:
 };
 
 } // namespace
-
-bool xwaylandPassesInputShape(xcb_connection_t *c)
-{
-    constexpr char kExtension[] = "XWAYLAND";
-    const auto ext = xcbReply(c, xcb_query_extension_reply,
-                              xcb_query_extension(c, std::uint16_t(std::strlen(kExtension)), kExtension));
-    return ext && ext->present;
-}
 
 void keepShapeAcrossRepaints(xcb_connection_t *c, QWidget *window)
 {

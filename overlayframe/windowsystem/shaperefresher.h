@@ -19,10 +19,6 @@ class QWidget;
 
 namespace overlay::ws {
 
-// Whether the X server is an Xwayland that passes the X input shape on to
-// the compositor (23.1 and later, which also brought the XWAYLAND extension).
-bool xwaylandPassesInputShape(xcb_connection_t *c);
-
 // From now on, each repaint of the window first changes its input shape and
 // waits until mutter has handled the change. Once per window.
 void keepShapeAcrossRepaints(xcb_connection_t *c, QWidget *window);

@@ -78,11 +78,27 @@ QString windowManagerName(xcb_connection_t *c)
                              xcb_get_property_value_length(reply.get()));
 }
 
-bool onXwayland()
+bool hasXwaylandExtension(xcb_connection_t *c)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    return std::any_of(screens.cbegin(), screens.cend(),
-                       [](const QScreen *s) { return s->name().startsWith(QLatin1String("XWAYLAND")); });
+    constexpr char kExtension[] = "XWAYLAND";
+    const auto ext = xcbReply(c, xcb_query_extension_reply,
+                              xcb_query_extension(c, std::uint16_t(std::strlen(kExtension)), kExtension));
+    return ext && ext->present;
+}
+
+bool isXwayland(bool xwaylandExtension, const QStringList &outputNames)
+{
+    return xwaylandExtension || std::any_of(outputNames.cbegin(), outputNames.cend(), [](const QString &name) {
+               return name.startsWith(QLatin1String("XWAYLAND"));
+           });
+}
+
+QStringList outputNames()
+{
+    QStringList names;
+    for (const QScreen *s : QGuiApplication::screens())
+        names << s->name();
+    return names;
 }
 
 xcb_rectangle_t toXcb(const QRect &r)

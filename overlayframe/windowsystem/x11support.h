@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -36,8 +37,18 @@ xcb_window_t windowManagerCheck(xcb_connection_t *c);
 // The X window manager's own name, empty if none.
 QString windowManagerName(xcb_connection_t *c);
 
-// Whether the X server is an Xwayland (it names its outputs XWAYLAND0, ...).
-bool onXwayland();
+// Whether the X server has the XWAYLAND extension: an Xwayland of 23.1 or
+// later, which also passes the X input shape on to the compositor.
+bool hasXwaylandExtension(xcb_connection_t *c);
+
+// Whether an X server is an Xwayland, from what it says of itself: the
+// XWAYLAND extension (23.1 and later), or, for older ones, outputs named
+// XWAYLAND0, ... The name alone is not enough: under mutter 48 the outputs
+// are named after the monitors ("Meta-0").
+bool isXwayland(bool xwaylandExtension, const QStringList &outputNames);
+
+// The names of the outputs Qt knows, as the X server gives them.
+QStringList outputNames();
 
 xcb_rectangle_t toXcb(const QRect &r);
 
