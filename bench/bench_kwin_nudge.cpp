@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Reads KWin's state only: prints each move of the tool's window.
-    if (!session.runScript(QStringLiteral("workspace.clientList().forEach(function (w) {"
+    if (!session.runScript(QLatin1String(e2e::kKWinWindowsJs) + QStringLiteral(".forEach(function (w) {"
                                           "  if (w.pid !== %1) return;"
                                           "  w.frameGeometryChanged.connect(function () {"
                                           "    print('nudge-bench moved ' + Date.now());"

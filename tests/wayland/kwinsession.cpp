@@ -1,7 +1,10 @@
 #include "kwinsession.h"
 
 #include "fake-input-client-protocol.h"
+#include "displayserver.h"
 #include "harnesscommon.h"
+#include "xconnection.h"
+#include "xstate.h"
 
 #include <QCoreApplication>
 #include <QDBusInterface>
@@ -9,6 +12,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -32,6 +37,18 @@ constexpr std::uint32_t kReleased = 0;
 QString kwinProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
+}
+
+// KWin's major version from the Qt it is built on: KWin 5 on Qt 5, KWin 6
+// on Qt 6 (running it with --version aborts without a display for its own
+// platform plugin).
+int kwinMajorVersion(const QString &program)
+{
+    QFile binary(program);
+    if (!binary.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = binary.readAll();
+    return bytes.contains("libQt6Core.so") ? 6 : bytes.contains("libQt5Core.so") ? 5 : 0;
 }
 
 // Reads a pipe to its end, polling so that the caller's event loop goes on.
@@ -114,6 +131,7 @@ KWinSession::~KWinSession()
     QDBusConnection::disconnectFromBus(QStringLiteral("kwin-session"));
     for (QProcess *p : {&m_kwin, &m_bus})
         stopProcess(*p);
+    stopDisplayServer(&m_host);
 }
 
 bool KWinSession::fail(const QString &why)
@@ -163,6 +181,32 @@ bool KWinSession::startCompositor()
     const QString kwin = m_dir.filePath(QStringLiteral("kwin_wayland"));
     if (!QFile::copy(kwinProgram(), kwin))
         return fail(QStringLiteral("cannot copy %1").arg(kwinProgram()));
+    m_kwinMajor = kwinMajorVersion(kwin);
+
+    // KWin puts its Xwayland's socket there and does not make the folder
+    // itself; a desktop's boot makes it, a fresh machine may not have it yet.
+    const QString x11Sockets = QStringLiteral("/tmp/.X11-unix");
+    if (!QFileInfo::exists(x11Sockets) && (!QDir().mkpath(x11Sockets) || ::chmod("/tmp/.X11-unix", 01777) != 0))
+        return fail(QStringLiteral("cannot make %1 for KWin's Xwayland").arg(x11Sockets));
+
+    // KWin 6 without a GPU offers no screenshots on its virtual backend: it
+    // runs in a window of an Xvfb exactly the output's size in device pixels
+    // instead, where the X server's own pixels show what it composed. Input
+    // still goes through KWin's fake input, as a real pointer's would.
+    QStringList backend{QStringLiteral("--virtual")};
+    if (m_kwinMajor >= 6) {
+        const QSize device = (QSizeF(m_screen) * m_scale).toSize();
+        QString error;
+        m_hostDisplay = startDisplayServer(
+            &m_host, QStringLiteral("Xvfb"),
+            {QStringLiteral("-screen"), QStringLiteral("0"),
+             QStringLiteral("%1x%2x24").arg(device.width()).arg(device.height()), QStringLiteral("-nolisten"),
+             QStringLiteral("tcp")},
+            QString(), m_dir.filePath(QStringLiteral("host-xvfb.log")), &error);
+        if (m_hostDisplay.isEmpty())
+            return fail(QStringLiteral("the Xvfb for KWin 6 did not start: %1").arg(error));
+        backend = {QStringLiteral("--x11-display"), m_hostDisplay};
+    }
 
     // A session bus of our own: KWin offers its screenshot and scripting
     // interfaces there.
@@ -205,11 +249,12 @@ bool KWinSession::startCompositor()
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwin_scripting.debug=true"));
     m_kwin.setProcessEnvironment(env);
     m_kwin.setProgram(kwin);
-    m_kwin.setArguments({QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--no-lockscreen"),
-                         QStringLiteral("--socket"), m_socket, QStringLiteral("--width"),
-                         QString::number(m_screen.width()), QStringLiteral("--height"),
-                         QString::number(m_screen.height()), QStringLiteral("--scale"), QString::number(m_scale),
-                         announce});
+    m_kwin.setArguments(backend
+                        + QStringList{QStringLiteral("--xwayland"), QStringLiteral("--no-lockscreen"),
+                                      QStringLiteral("--socket"), m_socket, QStringLiteral("--width"),
+                                      QString::number(m_screen.width()), QStringLiteral("--height"),
+                                      QString::number(m_screen.height()), QStringLiteral("--scale"),
+                                      QString::number(m_scale), announce});
     m_kwin.start();
     if (!waitForState([&] { return QFile::exists(displayFile) || m_kwin.state() == QProcess::NotRunning; },
                       kStartTimeoutMs)
@@ -293,6 +338,8 @@ bool KWinSession::click(QPoint screen)
 
 QImage KWinSession::screenshot()
 {
+    if (!m_hostDisplay.isEmpty())
+        return hostScreenshot();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         fail(QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
@@ -389,11 +436,9 @@ std::optional<QStringList> KWinSession::query(const QString &body)
 
 std::optional<KWinSession::WindowState> KWinSession::windowOf(qint64 pid)
 {
-    // KWin 5.27 names the list clientList(); Plasma 6 windowList().
     const auto answers
-        = query(QStringLiteral("var list = workspace.windowList ? workspace.windowList() : "
-                               "workspace.clientList();"
-                               "list.forEach(function (w) {"
+        = query(QLatin1String(kKWinWindowsJs)
+                + QStringLiteral(".forEach(function (w) {"
                                "  if (w.pid !== %1 || !w.normalWindow) return;"
                                "  var g = w.frameGeometry;"
                                "  out(g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + w.keepAbove);"
@@ -482,6 +527,21 @@ QString describeFailure(const QString &what, SessionProgram *tool, const KWinSes
     if (session && !session->errorString().isEmpty())
         text += QStringLiteral("\nsession: ") + session->errorString();
     return text;
+}
+
+QImage KWinSession::hostScreenshot()
+{
+    const XConnection x(m_hostDisplay);
+    if (!x.isOpen()) {
+        fail(QStringLiteral("cannot open %1").arg(m_hostDisplay));
+        return {};
+    }
+    // KWin's window is the output, at the corner of a screen of its size
+    // (no window manager on that server moves it).
+    QImage shot = XState(&x).grab(QRect(QPoint(0, 0), x.screenSize()));
+    if (shot.isNull())
+        fail(QStringLiteral("no picture of %1").arg(m_hostDisplay));
+    return shot;
 }
 
 } // namespace e2e

@@ -27,6 +27,10 @@
 
 namespace e2e {
 
+// Script text for "every window KWin manages", under either KWin's names:
+// clientList() in KWin 5, windowList() in KWin 6.
+inline constexpr char kKWinWindowsJs[] = "(workspace.windowList ? workspace.windowList() : workspace.clientList())";
+
 class KWinSession
 {
 public:
@@ -50,6 +54,8 @@ public:
 
     QSize screenSize() const { return m_screen; }
     qreal scale() const { return m_scale; }
+    // KWin's major version (5 or 6), once started.
+    int kwinMajor() const { return m_kwinMajor; }
 
     // The environment a program of this KDE Plasma Wayland session gets:
     // WAYLAND_DISPLAY, DISPLAY (its Xwayland), the session bus, session type
@@ -103,8 +109,16 @@ private:
     bool connectFakeInput();
     bool roundtrip();
 
+    // KWin 6 without a GPU composes in software and then has no screenshot
+    // service: it runs in a window on an Xvfb of its own (m_host), whose
+    // pixels are the output's.
+    QImage hostScreenshot();
+
     QSize m_screen;
     qreal m_scale = 1;
+    int m_kwinMajor = 0;
+    QProcess m_host;
+    QString m_hostDisplay;
     QString m_error;
     QTemporaryDir m_dir;
     QString m_socket;

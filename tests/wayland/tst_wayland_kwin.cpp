@@ -293,10 +293,13 @@ bool TestWaylandKWin::startTool(const QProcessEnvironment &extra, const QString 
         return false;
     m_origin = *origin;
     // KWin reports each interactive move it starts for the tool in its log.
-    return m_session->runScript(QStringLiteral("workspace.clientList().forEach(function (c) {"
-                                               "  if (c.caption !== '%2') return;"
-                                               "  c.clientStartUserMovedResized.connect(function () { print('%1'); });"
-                                               "});")
+    // KWin 6 names the signal interactiveMoveResizeStarted.
+    return m_session->runScript(QLatin1String(kKWinWindowsJs)
+                                + QStringLiteral(".forEach(function (c) {"
+                                                 "  if (c.caption !== '%2') return;"
+                                                 "  (c.interactiveMoveResizeStarted || c.clientStartUserMovedResized)"
+                                                 "      .connect(function () { print('%1'); });"
+                                                 "});")
                                     .arg(QLatin1String(kMoveStarted), QFileInfo(program).fileName()));
 }
 
@@ -629,7 +632,7 @@ void TestWaylandKWin::tooltipsAfterStripDrag()
     // tooltip while one shows.
     const auto otherWindows = [&] {
         const auto answers
-            = m_session->query(QStringLiteral("workspace.clientList().forEach(function (w) {"
+            = m_session->query(QLatin1String(kKWinWindowsJs) + QStringLiteral(".forEach(function (w) {"
                                               "  if (w.pid === %1 && !w.normalWindow) out(w.frameGeometry.y);"
                                               "});")
                                    .arg(pid));
