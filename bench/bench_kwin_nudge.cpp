@@ -170,13 +170,14 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Reads KWin's state only: prints each move of the tool's window.
-    if (!session.runScript(QLatin1String(e2e::kKWinWindowsJs) + QStringLiteral(".forEach(function (w) {"
-                                          "  if (w.pid !== %1) return;"
-                                          "  w.frameGeometryChanged.connect(function () {"
-                                          "    print('nudge-bench moved ' + Date.now());"
-                                          "  });"
-                                          "});")
-                               .arg(kwin.pid))) {
+    if (!session.runScript(QLatin1String(e2e::kKWinWindowsJs)
+                           + QStringLiteral(".forEach(function (w) {"
+                                            "  if (w.pid !== %1) return;"
+                                            "  w.frameGeometryChanged.connect(function () {"
+                                            "    print('nudge-bench moved ' + Date.now());"
+                                            "  });"
+                                            "});")
+                                 .arg(kwin.pid))) {
         std::fprintf(stderr, "bench_kwin_nudge: cannot watch the window: %s\n", qPrintable(session.errorString()));
         return 1;
     }

@@ -145,6 +145,23 @@ void Panel::paintEvent(QPaintEvent *e)
     });
 }
 
+QWidget *controlAt(const QWidget *parent, QPoint point)
+{
+    const QObjectList &children = parent->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *child = qobject_cast<QWidget *>(*it);
+        if (child == nullptr || child->isWindow() || child->isHidden()
+            || child->testAttribute(Qt::WA_TransparentForMouseEvents) || !child->geometry().contains(point))
+            continue;
+        const QPoint inChild = point - child->pos();
+        if (!child->mask().isEmpty() && !child->mask().contains(inChild))
+            continue;
+        QWidget *inner = controlAt(child, inChild);
+        return inner != nullptr ? inner : child;
+    }
+    return nullptr;
+}
+
 void Panel::mousePressEvent(QMouseEvent *e)
 {
     // Accepting keeps the press from falling through to the window's surface,

@@ -51,6 +51,13 @@ W *placeLine(W *widget, const char *name, const Box &layoutBox)
 }
 QColor buttonFaceColour();
 
+// The control under `point` (in `parent`'s coordinates) that a press there
+// belongs to: the topmost visible child that takes mouse events, the deepest
+// one within it; null where there is none. The same choice Qt makes, except
+// that Qt 6.8 never picks a control one pixel high or wide (a line of weight
+// 1), and hands the press to the window instead.
+QWidget *controlAt(const QWidget *parent, QPoint point);
+
 // Runs `draw` once per rectangle of a paint event's region, with the painter
 // clipped to that rectangle. Qt's raster engine copies an opaque picture or
 // fills a colour in one pass only under a clip of one rectangle; under a clip

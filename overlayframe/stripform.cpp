@@ -7,6 +7,7 @@
 #include "uiscale.h"
 #include "windowsystem.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -151,6 +152,16 @@ int StripForm::FormHitTest(int defaultAnswer) const
 
 void StripForm::mousePressEvent(QMouseEvent *event)
 {
+    // A press on a control reaches the window itself only where Qt missed
+    // the control (Qt 6.8 on a line one pixel high): it is the control's.
+    if (QWidget *control = controlAt(this, event->position().toPoint())) {
+        QMouseEvent forwarded(event->type(), control->mapFrom(this, event->position()), event->scenePosition(),
+                              event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                              event->pointingDevice());
+        QCoreApplication::sendEvent(control, &forwarded);
+        event->accept();
+        return;
+    }
     // Presses that reach the window itself landed on its own surface: the
     // striped picture, which draws there. Controls answer for themselves.
     if (m_variant.dragBySurface && event->button() == Qt::LeftButton && FormHitTest(HTCLIENT) == HTCAPTION) {

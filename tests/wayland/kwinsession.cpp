@@ -1,7 +1,7 @@
 #include "kwinsession.h"
 
-#include "fake-input-client-protocol.h"
 #include "displayserver.h"
+#include "fake-input-client-protocol.h"
 #include "harnesscommon.h"
 #include "xconnection.h"
 #include "xstate.h"
@@ -197,12 +197,11 @@ bool KWinSession::startCompositor()
     if (m_kwinMajor >= 6) {
         const QSize device = (QSizeF(m_screen) * m_scale).toSize();
         QString error;
-        m_hostDisplay = startDisplayServer(
-            &m_host, QStringLiteral("Xvfb"),
-            {QStringLiteral("-screen"), QStringLiteral("0"),
-             QStringLiteral("%1x%2x24").arg(device.width()).arg(device.height()), QStringLiteral("-nolisten"),
-             QStringLiteral("tcp")},
-            QString(), m_dir.filePath(QStringLiteral("host-xvfb.log")), &error);
+        m_hostDisplay = startDisplayServer(&m_host, QStringLiteral("Xvfb"),
+                                           {QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("%1x%2x24").arg(device.width()).arg(device.height()),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                                           QString(), m_dir.filePath(QStringLiteral("host-xvfb.log")), &error);
         if (m_hostDisplay.isEmpty())
             return fail(QStringLiteral("the Xvfb for KWin 6 did not start: %1").arg(error));
         backend = {QStringLiteral("--x11-display"), m_hostDisplay};
@@ -439,11 +438,11 @@ std::optional<KWinSession::WindowState> KWinSession::windowOf(qint64 pid)
     const auto answers
         = query(QLatin1String(kKWinWindowsJs)
                 + QStringLiteral(".forEach(function (w) {"
-                               "  if (w.pid !== %1 || !w.normalWindow) return;"
-                               "  var g = w.frameGeometry;"
-                               "  out(g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + w.keepAbove);"
-                               "});")
-                    .arg(pid));
+                                 "  if (w.pid !== %1 || !w.normalWindow) return;"
+                                 "  var g = w.frameGeometry;"
+                                 "  out(g.x + ' ' + g.y + ' ' + g.width + ' ' + g.height + ' ' + w.keepAbove);"
+                                 "});")
+                      .arg(pid));
     if (!answers || answers->size() != 1)
         return std::nullopt;
     const QStringList f = answers->constFirst().split(QLatin1Char(' '));

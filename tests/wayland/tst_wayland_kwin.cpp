@@ -300,7 +300,7 @@ bool TestWaylandKWin::startTool(const QProcessEnvironment &extra, const QString 
                                                  "  (c.interactiveMoveResizeStarted || c.clientStartUserMovedResized)"
                                                  "      .connect(function () { print('%1'); });"
                                                  "});")
-                                    .arg(QLatin1String(kMoveStarted), QFileInfo(program).fileName()));
+                                      .arg(QLatin1String(kMoveStarted), QFileInfo(program).fileName()));
 }
 
 bool TestWaylandKWin::clickStayOnTop(QPoint button, bool expected)
@@ -632,10 +632,11 @@ void TestWaylandKWin::tooltipsAfterStripDrag()
     // tooltip while one shows.
     const auto otherWindows = [&] {
         const auto answers
-            = m_session->query(QLatin1String(kKWinWindowsJs) + QStringLiteral(".forEach(function (w) {"
-                                              "  if (w.pid === %1 && !w.normalWindow) out(w.frameGeometry.y);"
-                                              "});")
-                                   .arg(pid));
+            = m_session->query(QLatin1String(kKWinWindowsJs)
+                               + QStringLiteral(".forEach(function (w) {"
+                                                "  if (w.pid === %1 && !w.normalWindow) out(w.frameGeometry.y);"
+                                                "});")
+                                     .arg(pid));
         return answers ? answers->size() : -1;
     };
     const auto tooltipOnRest = [&](const QString &when) {
