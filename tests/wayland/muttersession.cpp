@@ -1,6 +1,7 @@
 #include "muttersession.h"
 
 #include "harnesscommon.h"
+#include "xcbreply.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -15,6 +16,7 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace e2e {
@@ -338,6 +340,14 @@ bool MutterSession::damaged()
 bool MutterSession::waitForDamage()
 {
     return waitForState([&] { return damaged(); });
+}
+
+bool MutterSession::xwaylandHasExtension() const
+{
+    constexpr char kName[] = "XWAYLAND";
+    const auto reply = overlay::xcbReply(m_x->xcb(), xcb_query_extension_reply,
+                                         xcb_query_extension(m_x->xcb(), std::uint16_t(std::strlen(kName)), kName));
+    return reply && reply->present;
 }
 
 } // namespace e2e

@@ -41,6 +41,8 @@ public:
     QString log(); // what mutter and the underlay wrote to stderr so far
 
     QSize screenSize() const { return m_screen; }
+    // Whether mutter's Xwayland has the XWAYLAND extension (23.1 and later).
+    bool xwaylandHasExtension() const;
 
     // The environment a program of this session gets: DISPLAY (its
     // Xwayland) and its authority, WAYLAND_DISPLAY, the session bus and

@@ -73,6 +73,7 @@ class TestMutterXwayland : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void backendChosenFromTheServer();
     void seeThroughAtShowAndAfterRepaints();
     void seeThroughAfterFocusLossAndDrag();
 
@@ -228,6 +229,36 @@ WindowResult TestMutterXwayland::runOneWindow()
     if (!r.closed)
         return stopEarly(QStringLiteral("the close button did not end the program"));
     return r;
+}
+
+void TestMutterXwayland::backendChosenFromTheServer()
+{
+    // The tool knows it is under mutter on Xwayland by what the server is,
+    // whatever its outputs are called (mutter 48 names them after the
+    // monitors), and holds each repaint for a new input shape only where
+    // Xwayland does not pass the shape on itself (before 23.1, which has no
+    // XWAYLAND extension).
+    QProcess tool;
+    QProcessEnvironment environment = m_session->programEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("overlay.windowsystem.debug=true;overlay.compositor.debug=true"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(GUIDELINE_PATH), {});
+    QVERIFY(tool.waitForStarted(10000));
+    QByteArray err;
+    const bool reported = waitForState([&] {
+        err += tool.readAllStandardError();
+        return err.contains("shape kept across repaints") || tool.state() == QProcess::NotRunning;
+    });
+    tool.kill();
+    tool.waitForFinished(5000);
+    err += tool.readAllStandardError();
+    const QString text = QString::fromLocal8Bit(err);
+    QVERIFY2(reported && text.contains(QLatin1String("backend: X11 under mutter (Xwayland)")), qPrintable(text));
+    const QString hold = m_session->xwaylandHasExtension() ? QStringLiteral("shape kept across repaints: false")
+                                                           : QStringLiteral("shape kept across repaints: true");
+    QVERIFY2(text.contains(hold), qPrintable(text));
 }
 
 void TestMutterXwayland::seeThroughAtShowAndAfterRepaints()
