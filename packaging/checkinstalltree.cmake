@@ -47,7 +47,7 @@ if(unexpected)
   message(SEND_ERROR "installed but not expected: ${unexpected}")
 endif()
 
-execute_process(COMMAND appstreamcli validate-tree --no-net --strict "${STAGE}"
+execute_process(COMMAND appstreamcli validate-tree --no-net --strict ${APPSTREAM_OVERRIDES} "${STAGE}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(SEND_ERROR "appstreamcli validate-tree (${rc}):\n${out}")

@@ -19,7 +19,7 @@ ready=$root/.overlaytools-root-ready
 ((${#@})) || set -- scripts/test.sh
 
 if [[ $(id -u) -ne 0 ]]; then
-  exec sudo --preserve-env=DEBIAN13_ROOT,DEBIAN13_BRING,DEBIAN_MIRROR,FUZZ_SECONDS "$0" "$@"
+  exec sudo --preserve-env=DEBIAN13_ROOT,DEBIAN13_BRING,DEBIAN_MIRROR,FUZZ_SECONDS,OVERLAY_LEAVE_OUT "$0" "$@"
 fi
 
 start=$SECONDS
@@ -78,6 +78,6 @@ exec unshare --mount --propagation private bash -c "
   mount -t tmpfs -o mode=755 tmpfs '$root/run'
   exec chroot '$root' /usr/bin/env -i \
     HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 TERM=\${TERM:-dumb} CI=\${CI:-} FUZZ_SECONDS=\${FUZZ_SECONDS:-} \
+    LANG=C.UTF-8 TERM=\${TERM:-dumb} CI=\${CI:-} FUZZ_SECONDS=\${FUZZ_SECONDS:-} \"OVERLAY_LEAVE_OUT=\${OVERLAY_LEAVE_OUT:-}\" \
     bash -c 'cd /src && exec $quoted'
 "

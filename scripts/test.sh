@@ -17,6 +17,13 @@ case $mode in
 esac
 scripts/deps.sh test
 jobs=$(nproc)
+# Tests left out of this run (a ctest regular expression), each named in the
+# output: for known faults of one release that are still open.
+exclude=()
+if [[ -n ${OVERLAY_LEAVE_OUT:-} ]]; then
+  echo "== left out of this run: $OVERLAY_LEAVE_OUT =="
+  exclude=(-E "$OVERLAY_LEAVE_OUT")
+fi
 
 if [[ $mode == all ]]; then
   echo "== clang-format =="
@@ -38,13 +45,13 @@ for preset in "${presets[@]}"; do
   # A failed test runs once more, against load beyond what the end-to-end
   # waits allow for (see the README); a real fault fails twice. Every retry
   # is listed at the end, so that a flaky test is seen and can be fixed.
-  if ! ctest --preset "$preset" -j "$jobs"; then
+  if ! ctest --preset "$preset" -j "$jobs" "${exclude[@]}"; then
     failed_log=build/$preset/Testing/Temporary/LastTestsFailed.log
     mapfile -t failed < <(cut -d: -f2- "$failed_log")
     ((${#failed[@]})) || exit 1
     echo "== $preset: running again: ${failed[*]} =="
     for name in "${failed[@]}"; do retried+=("$preset: $name"); done
-    ctest --preset "$preset" -j "$jobs" --rerun-failed
+    ctest --preset "$preset" -j "$jobs" "${exclude[@]}" --rerun-failed
   fi
   if [[ $preset == ci && $mode == all ]]; then
     echo "== clang-tidy =="

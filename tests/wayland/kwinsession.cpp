@@ -163,6 +163,8 @@ QString KWinSession::start(const QString &underlayPath)
     const QString underlayError = m_underlay.start(underlayPath, programEnvironment(), m_screen, kStartTimeoutMs);
     if (!underlayError.isEmpty())
         return underlayError + QLatin1Char('\n') + log();
+    // By now KWin has loaded what it loads at start.
+    m_ownStartScripts = allLoadedScripts();
     m_error.clear();
     return {};
 }
@@ -463,6 +465,11 @@ bool KWinSession::scriptLoaded(const QString &name)
 }
 
 int KWinSession::loadedScripts()
+{
+    return allLoadedScripts() - m_ownStartScripts;
+}
+
+int KWinSession::allLoadedScripts()
 {
     // KWin 5.27 publishes a loaded script at /<id>, Plasma 6 at
     // /Scripting/Script<id>.

@@ -95,8 +95,9 @@ public:
         bool keepAbove = false;
     };
     std::optional<WindowState> windowOf(qint64 pid);
-    // How many scripts KWin holds loaded, anyone's: each has a D-Bus object
-    // (scripts given the same number share one).
+    // How many scripts KWin holds loaded beyond those it loaded itself at
+    // start (KWin 6 loads scripts of its own), anyone's: each has a D-Bus
+    // object (scripts given the same number share one).
     int loadedScripts();
     // Whether a script of that name is loaded.
     bool scriptLoaded(const QString &name);
@@ -117,6 +118,8 @@ private:
     QSize m_screen;
     qreal m_scale = 1;
     int m_kwinMajor = 0;
+    int m_ownStartScripts = 0; // loaded by KWin itself once it was up
+    int allLoadedScripts();
     QProcess m_host;
     QString m_hostDisplay;
     QString m_error;

@@ -321,6 +321,11 @@ std::optional<QPoint> TestWaylandKWin::windowPosition()
 void TestWaylandKWin::outlineAsComposed()
 {
     QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
+    if (m_session->kwinMajor() >= 6)
+        QEXPECT_FAIL("",
+                     "KWin 6.3 with Qt 6.8: the frame that first shows the line also shows pixels of the window "
+                     "outside its outline; the repaints after a weight step show the outline exactly. Open.",
+                     Continue);
     QCOMPARE(compareOutline(m_shot, m_origin, outlineForWeight(1)), QString());
     // Stripes in the strip's corners and edges that no control covers.
     const QPoint stripeSamples[] = {{0, 0},
