@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib/xsession.sh
 
 if (($# == 2)); then
-  deb=$1
+  deb=$(realpath "$1") # apt-get takes a path only with a slash
   facts=$2
   scripts/deps.sh test
 else
