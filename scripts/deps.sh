@@ -13,7 +13,7 @@ test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-u
            appstream lintian dpkg-dev file xdotool groff-base xserver-xephyr
            xfwm4 metacity kwin-x11 i3-wm dbus-daemon xsettingsd
            kwin-wayland kwin-common plasma-wayland-protocols qt6-wayland dbus
-           mutter xwayland libxdamage-dev
+           mutter xwayland libxdamage-dev sway grim
            clang libclang-rt-dev clang-format clang-tidy)
 # Names only, no versions: Debian 12 and 13 both have each of them (the
 # unversioned names follow each release's default compiler and desktop).

@@ -2,7 +2,7 @@
 
 // The underlay program (underlay.cpp) run inside a compositor session: the
 // Wayland-native window beneath the tool, filling the output and reporting
-// each press it gets. Both compositor harnesses start it the same way.
+// each press it gets. Every compositor harness starts it the same way.
 
 #include <QByteArray>
 #include <QList>
