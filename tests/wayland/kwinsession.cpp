@@ -177,6 +177,14 @@ bool KWinSession::startCompositor()
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir().mkpath(m_dir.filePath(QStringLiteral("config")));
+    // Animations off, as a user sets "Animation speed: instant": KWin 6
+    // scales and fades a window in as it opens, and the pictures taken then
+    // show the window neither where nor as it is.
+    {
+        QFile globals(m_dir.filePath(QStringLiteral("config/kdeglobals")));
+        if (!globals.open(QIODevice::WriteOnly) || globals.write("[KDE]\nAnimationDurationFactor=0\n") < 0)
+            return fail(QStringLiteral("cannot write %1").arg(globals.fileName()));
+    }
 
     // The installed binary carries a file capability, which a container
     // without it refuses to run; a plain copy has none.

@@ -269,12 +269,18 @@ bool TestWaylandKWin::dragStrip(QPoint grab, QPoint travel)
 std::optional<QPoint> TestWaylandKWin::waitForOrigin(const std::function<bool(QPoint, const QImage &)> &accept)
 {
     std::optional<QPoint> found;
+    QImage previous;
     const bool shown = waitForState([&] {
         m_shot = m_session->screenshot();
         if (m_shot.isNull())
             return false;
+        // Only a frame that holds: a frame of a window animating in (the
+        // session turns KWin's animations off, see KWinSession) would show
+        // the window scaled.
+        const bool settled = m_shot == previous;
+        previous = m_shot;
         const std::optional<QPoint> origin = toolOrigin(m_shot);
-        if (origin && accept(*origin, m_shot))
+        if (settled && origin && accept(*origin, m_shot))
             found = origin;
         return found.has_value();
     });
@@ -321,11 +327,6 @@ std::optional<QPoint> TestWaylandKWin::windowPosition()
 void TestWaylandKWin::outlineAsComposed()
 {
     QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
-    if (m_session->kwinMajor() >= 6)
-        QEXPECT_FAIL("",
-                     "KWin 6.3 with Qt 6.8: the frame that first shows the line also shows pixels of the window "
-                     "outside its outline; the repaints after a weight step show the outline exactly. Open.",
-                     Continue);
     QCOMPARE(compareOutline(m_shot, m_origin, outlineForWeight(1)), QString());
     // Stripes in the strip's corners and edges that no control covers.
     const QPoint stripeSamples[] = {{0, 0},
