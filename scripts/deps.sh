@@ -21,6 +21,13 @@ test_pkgs=(xvfb xauth openbox x11-utils locales fonts-dejavu-core desktop-file-u
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then
   want+=("${test_pkgs[@]}")
+  # KWin 6 (Debian 13 and later) takes the test session's output scale from
+  # kscreen-doctor; KWin 5 takes it on its command line, and Debian 12 has no
+  # package of that name.
+  release=$(. /etc/os-release && echo "${VERSION_ID:-0}")
+  if ((${release%%.*} >= 13)); then
+    want+=(libkscreen-bin)
+  fi
 fi
 
 missing=()

@@ -280,7 +280,26 @@ bool KWinSession::startCompositor()
         QDBusConnection::connectToBus(m_busAddress, QStringLiteral("kwin-session")));
     if (!m_dbus->isConnected())
         return fail(QStringLiteral("cannot connect to the session bus %1").arg(m_busAddress));
-    return connectFakeInput();
+    return connectFakeInput() && setOutputScale();
+}
+
+bool KWinSession::setOutputScale()
+{
+    // KWin 6 takes --scale as a larger output at scale 1; the scale itself is
+    // set afterwards, as the display settings set it.
+    if (m_kwinMajor < 6 || m_scale == 1)
+        return true;
+    const QString doctor = QStandardPaths::findExecutable(QStringLiteral("kscreen-doctor"));
+    if (doctor.isEmpty())
+        return fail(QStringLiteral("kscreen-doctor is not installed (libkscreen-bin; scripts/deps.sh test)"));
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(doctor, {QStringLiteral("output.1.scale.%1").arg(m_scale)});
+    if (!p.waitForFinished(kStartTimeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return fail(
+            QStringLiteral("kscreen-doctor could not set the scale: %1").arg(QString::fromLocal8Bit(p.readAll())));
+    return true;
 }
 
 bool KWinSession::connectFakeInput()

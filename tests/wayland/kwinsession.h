@@ -108,6 +108,7 @@ private:
     const QString &kwinLog();
     bool startCompositor();
     bool connectFakeInput();
+    bool setOutputScale();
     bool roundtrip();
 
     // KWin 6 without a GPU composes in software and then has no screenshot

@@ -24,9 +24,11 @@ QString UnderlayProcess::start(const QString &path, QProcessEnvironment environm
         },
         timeoutMs);
     if (m_filled != output)
-        return QStringLiteral("the underlay did not fill the %1x%2 output: %3")
+        return QStringLiteral("the underlay did not fill the %1x%2 output (its last frame: %3x%4): %5")
             .arg(output.width())
             .arg(output.height())
+            .arg(m_filled.width())
+            .arg(m_filled.height())
             .arg(errorOutput());
     return {};
 }
