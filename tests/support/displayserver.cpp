@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,25 @@ namespace {
 constexpr int kStartTimeoutMs = 15000;
 
 } // namespace
+
+bool ensureX11SocketDirectory(QString *error)
+{
+    constexpr char kPath[] = "/tmp/.X11-unix";
+    if (::mkdir(kPath, 01777) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("cannot make %1: %2")
+                     .arg(QLatin1String(kPath), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // mkdir leaves out the bits the umask takes away, the sticky one included.
+    struct stat st { };
+    if (::stat(kPath, &st) == 0 && (st.st_mode & 07777) != 01777 && st.st_uid == ::geteuid()
+        && ::chmod(kPath, 01777) != 0) {
+        *error = QStringLiteral("cannot open up %1: %2")
+                     .arg(QLatin1String(kPath), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
 
 QString startDisplayServer(QProcess *process, const QString &program, QStringList arguments, const QString &displayEnv,
                            const QString &logPath, QString *error)

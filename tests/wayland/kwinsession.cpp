@@ -12,7 +12,6 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -21,7 +20,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -193,11 +191,8 @@ bool KWinSession::startCompositor()
         return fail(QStringLiteral("cannot copy %1").arg(kwinProgram()));
     m_kwinMajor = kwinMajorVersion(kwin);
 
-    // KWin puts its Xwayland's socket there and does not make the folder
-    // itself; a desktop's boot makes it, a fresh machine may not have it yet.
-    const QString x11Sockets = QStringLiteral("/tmp/.X11-unix");
-    if (!QFileInfo::exists(x11Sockets) && (!QDir().mkpath(x11Sockets) || ::chmod("/tmp/.X11-unix", 01777) != 0))
-        return fail(QStringLiteral("cannot make %1 for KWin's Xwayland").arg(x11Sockets));
+    if (QString error; !ensureX11SocketDirectory(&error))
+        return fail(error);
 
     // KWin 6 without a GPU offers no screenshots on its virtual backend: it
     // runs in a window of an Xvfb exactly the output's size in device pixels

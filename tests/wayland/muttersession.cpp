@@ -1,5 +1,6 @@
 #include "muttersession.h"
 
+#include "displayserver.h"
 #include "harnesscommon.h"
 #include "xcbreply.h"
 
@@ -75,6 +76,8 @@ QString MutterSession::start(const QString &underlayPath)
             return QLatin1String(kSkipPrefix) + QStringLiteral("%1 is not installed").arg(QLatin1String(program));
     }
 
+    if (QString error; !ensureX11SocketDirectory(&error))
+        return error;
     m_dir = std::make_unique<QTemporaryDir>();
     if (!m_dir->isValid())
         return QStringLiteral("cannot make a temporary directory");
