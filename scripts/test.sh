@@ -25,7 +25,16 @@ if [[ -n ${OVERLAY_LEAVE_OUT:-} ]]; then
   exclude=(-E "$OVERLAY_LEAVE_OUT")
 fi
 
-if [[ $mode == all ]]; then
+# Formatting and the analysis follow the rules of one LLVM release, Debian
+# 12's: another one lays out some braces and lambdas otherwise and has other
+# checks, so elsewhere (Debian 13) both are left to the Debian 12 lane.
+llvm_major=$(clang-format --version | sed -nE 's/.*version ([0-9]+).*/\1/p')
+analysis=$([[ $mode == all && $llvm_major == 14 ]] && echo yes || echo no)
+if [[ $mode == all && $analysis == no ]]; then
+  echo "== clang-format and clang-tidy: skipped (LLVM $llvm_major here; the rules are LLVM 14's) =="
+fi
+
+if [[ $analysis == yes ]]; then
   echo "== clang-format =="
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
@@ -53,7 +62,7 @@ for preset in "${presets[@]}"; do
     for name in "${failed[@]}"; do retried+=("$preset: $name"); done
     ctest --preset "$preset" -j "$jobs" "${exclude[@]}" --rerun-failed
   fi
-  if [[ $preset == ci && $mode == all ]]; then
+  if [[ $preset == ci && $analysis == yes ]]; then
     echo "== clang-tidy =="
     # The project's own sources (not the generated moc files) in the ci
     # build's compile_commands.json; checks and their reasons in .clang-tidy.
