@@ -1,4 +1,5 @@
 #include "layoutstyle.h"
+#include "pixelblocks.h"
 
 #include "uiscale.h"
 
@@ -29,13 +30,6 @@ QImage deviceAt(int dpi)
     device.setDotsPerMeterX(dotsPerMetre);
     device.setDotsPerMeterY(dotsPerMetre);
     return device;
-}
-
-// The 1x pixel a device pixel of a k-times picture belongs to, also left
-// of or above the picture.
-int onePixelOf(int v, int k)
-{
-    return v >= 0 ? v / k : -((-v + k - 1) / k);
 }
 
 QRect times(const QRect &r, int k)
@@ -89,7 +83,9 @@ public:
     {
         if (const auto small = atOneX(option, widget)) {
             const UnscaledLayoutStyle unscaled;
-            const QPoint at(onePixelOf(pos.x(), m_scale), onePixelOf(pos.y(), m_scale));
+            // The 1x pixel a device pixel of the k-times picture belongs to, also
+            // left of or above the picture.
+            const QPoint at(blocks::floorDiv(pos.x(), m_scale), blocks::floorDiv(pos.y(), m_scale));
             return QProxyStyle::hitTestComplexControl(control, &*small, at, widget);
         }
         if (const auto slider = atLayoutDpi(option, widget))

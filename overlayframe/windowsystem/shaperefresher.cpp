@@ -1,6 +1,7 @@
 #include "shaperefresher.h"
 
 #include "logging.h"
+#include "pixelblocks.h"
 #include "x11support.h"
 #include "xcbreply.h"
 
@@ -30,23 +31,6 @@ constexpr const char *kShapeRefreshes = "overlayShapeRefreshes";
 // Different input shapes the refresh goes through before one comes again:
 // far more changes than mutter could leave unhandled at once.
 constexpr int kMarkerPixels = 64;
-
-// The n-th pixel of a region, its rectangles taken in turn, each row by row;
-// fewer pixels than n count round again.
-QPoint nthPixel(const QRegion &region, int n)
-{
-    qint64 total = 0;
-    for (const QRect &r : region)
-        total += qint64(r.width()) * r.height();
-    qint64 index = n % total;
-    for (const QRect &r : region) {
-        const qint64 area = qint64(r.width()) * r.height();
-        if (index < area)
-            return r.topLeft() + QPoint(int(index % r.width()), int(index / r.width()));
-        index -= area;
-    }
-    return region.boundingRect().topLeft();
-}
 
 // mutter applies a shape change only with a commit of the window's surface
 // that comes after it, and from the moment it handles a change until the
@@ -350,7 +334,7 @@ void refreshShapeForCompositor(xcb_connection_t *c, QWidget *window)
         rects.reserve(std::size_t(shape.rectCount()) + 1);
         for (const QRect &r : shape)
             rects.push_back(x11::toXcb(r));
-        rects.push_back(x11::toXcb(QRect(nthPixel(seeThrough, refresh % kMarkerPixels), QSize(1, 1))));
+        rects.push_back(x11::toXcb(QRect(blocks::nthPixel(seeThrough, refresh % kMarkerPixels), QSize(1, 1))));
     }
     if (rects.empty())
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);

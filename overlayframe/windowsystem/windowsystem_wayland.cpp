@@ -1,6 +1,7 @@
 #include "windowsystem_wayland.h"
 
 #include "logging.h"
+#include "pixelblocks.h"
 #include "uiscale.h"
 
 #include <QApplication>
@@ -116,19 +117,6 @@ private:
     QPoint m_global;
 };
 
-// The region rounded out to whole blocks of s x s pixels from the origin.
-QRegion blockAligned(const QRegion &region, int s)
-{
-    const auto down = [s](int v) { return v >= 0 ? v / s * s : -((-v + s - 1) / s * s); };
-    QRegion aligned;
-    for (const QRect &r : region) {
-        const int left = down(r.left());
-        const int top = down(r.top());
-        aligned += QRect(left, top, down(r.right() + s) - left, down(r.bottom() + s) - top);
-    }
-    return aligned;
-}
-
 // At a scale above 1 Qt works in device pixels and hands the compositor
 // logical ones; two of its conversions fail a window of ours there.
 //
@@ -192,11 +180,10 @@ private:
     // may (QRegion::contains would only say whether they overlap).
     void repaintRoundedOut()
     {
-        const QRegion aligned = blockAligned(m_painted, m_scale);
-        const bool again = aligned != m_painted && !m_painted.subtracted(m_asked).isEmpty();
-        m_asked = again ? aligned : QRegion();
+        const QRegion aligned = blocks::repaintToRoundOut(m_painted, m_asked, m_scale);
+        m_asked = aligned;
         m_painted = QRegion();
-        if (!again)
+        if (aligned.isEmpty())
             return;
         m_window->update(aligned);
         const QList<QWidget *> widgets = m_window->findChildren<QWidget *>();
@@ -229,7 +216,7 @@ QRegion WaylandWindowSystem::maskFor(const QWidget *window, const QRegion &outli
         return WindowSystem::maskFor(window, outline);
     // The window's corner lies on a logical pixel, so the surface's logical
     // pixels are s x s blocks from its corner.
-    return blockAligned(outline, s);
+    return blocks::blockAligned(outline, s);
 }
 
 QString WaylandWindowSystem::name() const
