@@ -147,9 +147,10 @@ void Panel::paintEvent(QPaintEvent *e)
 
 QWidget *controlAt(const QWidget *parent, QPoint point)
 {
+    // Topmost first: the last child is drawn last.
     const QObjectList &children = parent->children();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        auto *child = qobject_cast<QWidget *>(*it);
+    for (qsizetype i = children.size() - 1; i >= 0; --i) {
+        auto *child = qobject_cast<QWidget *>(children.at(i));
         if (child == nullptr || child->isWindow() || child->isHidden()
             || child->testAttribute(Qt::WA_TransparentForMouseEvents) || !child->geometry().contains(point))
             continue;
