@@ -362,8 +362,20 @@ int runTool(int &argc, char **argv, const ToolProgram &program)
 // libdbus keeps a 1,032-byte buffer of the failed connection to the end of
 // the process. That leak is libdbus's alone and fixed in size: matched by its
 // library, so that every leak of our own still ends the program with 1.
+// Qt's Wayland client (6.4) keeps the pointer objects of a seat whose
+// devices come and go (a tablet or mouse plugged in and out, a compositor's
+// virtual pointer): made in QWaylandInputDevice::seat_capabilities, never
+// released; and its xdg-shell plugin keeps a connection made on a request to
+// activate a window (QWaylandXdgSurface::requestActivate). Qt's alone as
+// well, and matched by their libraries. The sanitizer's fast unwinder stops
+// the stack of the first inside libwayland-client, which makes the objects
+// for Qt: that library stands for it.
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libQt6WaylandClient.so\n"
+           "leak:libwayland-client.so\n"
+           "leak:libxdg-shell.so\n";
 }
+
 #endif

@@ -290,7 +290,8 @@ void TestWaylandSway::closeButtonEndsTool()
     QVERIFY2(m_session->click(m_origin + t.close), qPrintable(failure(QStringLiteral("sway refused the click"))));
     QVERIFY2(m_tool->waitForExit(), qPrintable(failure(tool + QStringLiteral(" did not end"))));
     QVERIFY2(m_tool->exitedNormally(), qPrintable(failure(tool + QStringLiteral(" crashed"))));
-    QCOMPARE(m_tool->exitCode(), 0);
+    QVERIFY2(m_tool->exitCode() == 0,
+             qPrintable(failure(tool + QStringLiteral(" ended with exit code %1").arg(m_tool->exitCode()))));
     QVERIFY2(waitForState([&] { return !m_session->windowOf(pid); }),
              qPrintable(failure(QStringLiteral("sway still has the window"))));
     // With the window gone, a click on the same place reaches the window
