@@ -153,12 +153,15 @@ QString SwaySession::start(const QString &underlayPath)
         return underlayError + QLatin1Char('\n') + log();
 
     // Off any tool: a click there reaches the underlay once sway gives its
-    // clients the pointer.
+    // clients the pointer, which on a loaded machine can take a moment after
+    // the virtual pointer is made; until then clicks go nowhere, so each try
+    // clicks again.
     const QPoint probe(m_screen.width() - 10, 10);
-    if (!click(probe))
-        return m_error + QLatin1Char('\n') + log();
-    if (!waitForState([&] { return underlayPresses().contains(probe); }))
-        return QStringLiteral("clicks do not reach the underlay\n") + log();
+    constexpr int kProbeWaitMs = 500;
+    if (!waitForState([&] {
+            return click(probe) && waitForState([&] { return underlayPresses().contains(probe); }, kProbeWaitMs);
+        }))
+        return QStringLiteral("clicks do not reach the underlay: %1\n").arg(m_error) + log();
     m_error.clear();
     return {};
 }
