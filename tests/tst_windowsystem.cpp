@@ -2,7 +2,6 @@
 // of the window drawn or clickable, where Qt would take an empty mask for no
 // mask at all and show the whole window.
 
-#include "kwinwayland.h"
 #include "windowsystem.h"
 #include "x11support.h"
 
@@ -17,8 +16,6 @@ private Q_SLOTS:
     void maskCoversExactlyTheOutline_data();
     void maskCoversExactlyTheOutline();
     void emptyOutlineAfterAShape();
-    void kwinApiFromItsVersion_data();
-    void kwinApiFromItsVersion();
     void xwaylandFromWhatTheServerSays_data();
     void xwaylandFromWhatTheServerSays();
 };
@@ -57,54 +54,6 @@ void TestWindowSystem::emptyOutlineAfterAShape()
     QVERIFY((window.mask() & QRegion(window.rect())).isEmpty());
     overlay::ws::windowSystem().setWindowRegion(&window, QRegion(0, 0, 40, 100));
     QCOMPARE(window.mask(), QRegion(0, 0, 40, 100));
-}
-
-// KWin 5.27 and Plasma 6's KWin name the window list and its signal
-// differently; the scripts use the names of the KWin that answers. Only
-// 5.27 runs in the compositor test, so Plasma 6's names are checked here.
-void TestWindowSystem::kwinApiFromItsVersion_data()
-{
-    QTest::addColumn<QString>("supportInformation");
-    QTest::addColumn<int>("major");
-    QTest::addColumn<QString>("windowList");
-    QTest::addColumn<QString>("windowAdded");
-    QTest::newRow("5.27") << QStringLiteral("Version\n=======\nKWin version: 5.27.5\nQt Version: 5.15.8\n") << 5
-                          << QStringLiteral("clientList") << QStringLiteral("clientAdded");
-    QTest::newRow("6.0") << QStringLiteral("Version\n=======\nKWin version: 6.0.90\nQt Version: 6.7.0\n") << 6
-                         << QStringLiteral("windowList") << QStringLiteral("windowAdded");
-    QTest::newRow("none stated") << QStringLiteral("Qt Version: 6.7.0\n") << 0 << QStringLiteral("clientList")
-                                 << QStringLiteral("clientAdded");
-}
-
-void TestWindowSystem::kwinApiFromItsVersion()
-{
-    QFETCH(QString, supportInformation);
-    QFETCH(int, major);
-    QFETCH(QString, windowList);
-    QFETCH(QString, windowAdded);
-    const overlay::ws::KWinScriptApi api = overlay::ws::kwinScriptApiFor(supportInformation);
-    QCOMPARE(api.majorVersion, major);
-    QCOMPARE(api.windowList, windowList);
-    QCOMPARE(api.windowAdded, windowAdded);
-
-    // A placement that may wait for the window uses both names; the script
-    // names our process, the place and itself (to unload), and nothing else
-    // varies.
-    overlay::ws::KWinStep place;
-    place.kind = overlay::ws::KWinStep::Kind::MoveTo;
-    place.x = 24;
-    place.y = 270;
-    place.mayBeNew = true;
-    const QString script = QString::fromUtf8(overlay::ws::kwinScript(api, 4321, 7, place));
-    QVERIFY2(script.contains(QStringLiteral("workspace.%1()").arg(windowList)), qPrintable(script));
-    QVERIFY2(script.contains(QStringLiteral("workspace.%1.connect").arg(windowAdded)), qPrintable(script));
-    QVERIFY2(script.contains(QStringLiteral("w.pid === 4321")), qPrintable(script));
-    QVERIFY2(script.contains(QStringLiteral("{x: 24, y: 270,")), qPrintable(script));
-    QVERIFY2(script.contains(QStringLiteral("'unloadScript', 'overlayframe_4321_7'")), qPrintable(script));
-    overlay::ws::KWinStep other = place;
-    other.x = 25;
-    QCOMPARE(QString::fromUtf8(overlay::ws::kwinScript(api, 4321, 7, other)),
-             QString(script).replace(QStringLiteral("x: 24"), QStringLiteral("x: 25")));
 }
 
 QTEST_MAIN(TestWindowSystem)

@@ -399,7 +399,7 @@ QImage KWinSession::screenshot()
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-bool KWinSession::runScript(const QString &source)
+bool KWinSession::runScript(const QString &source, const QString &name)
 {
     const QString path = m_dir.filePath(QStringLiteral("script%1.js").arg(++m_scripts));
     QFile f(path);
@@ -408,15 +408,15 @@ bool KWinSession::runScript(const QString &source)
     f.close();
     QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
                              QStringLiteral("org.kde.kwin.Scripting"), *m_dbus);
-    const QDBusReply<int> id
-        = scripting.call(QStringLiteral("loadScript"), path, QStringLiteral("test%1").arg(m_scripts));
+    const QString loadAs = name.isEmpty() ? QStringLiteral("test%1").arg(m_scripts) : name;
+    const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), path, loadAs);
     if (!id.isValid() || id.value() < 0)
         return fail(QStringLiteral("loadScript: %1").arg(id.error().message()));
     // Runs every loaded script that is not running yet: this one.
     const QDBusReply<void> run = scripting.call(QStringLiteral("start"));
     if (!run.isValid())
         return fail(QStringLiteral("running the script: %1").arg(run.error().message()));
-    m_ownScripts << QStringLiteral("test%1").arg(m_scripts);
+    m_ownScripts << loadAs;
     return true;
 }
 

@@ -80,8 +80,9 @@ public:
     QImage screenshot();
 
     // Runs a KWin script (JavaScript) once and leaves it loaded (a script
-    // that watches KWin's signals goes on watching); false on failure.
-    bool runScript(const QString &source);
+    // that watches KWin's signals goes on watching), under `name` if given
+    // (KWin then refuses that name to anyone else); false on failure.
+    bool runScript(const QString &source, const QString &name = {});
     // Unloads every script runScript left loaded.
     void unloadOwnScripts();
 

@@ -193,6 +193,7 @@ private Q_SLOTS:
     void userStepsOnEveryTool_data();
     void userStepsOnEveryTool();
     void tooltipsAfterStripDrag();
+    void refusedScriptsLeaveButtonsToDesktop();
 
 private:
     // Starts a tool (guideline unless told) as the session starts programs
@@ -480,6 +481,39 @@ void TestWaylandKWin::placementButtonsFollowMode()
         QVERIFY(waitForState(
             [&] { return compareOutline(m_session->screenshot(), m_origin, outlineForWeight(2)).isEmpty(); }));
     }
+}
+
+// KWin may stop taking the tool's scripts while it runs (here: every name the
+// tool would load its next scripts under is already held, which KWin
+// refuses): the nudge the user clicked cannot happen, and the buttons go
+// back to the desktop's look and behaviour, as where KWin never answered.
+void TestWaylandKWin::refusedScriptsLeaveButtonsToDesktop()
+{
+    QVERIFY2(startTool(), qPrintable(failure(QStringLiteral("guideline did not show"))));
+    using overlay::art::Glyph;
+    const auto buttonsLeftToDesktop = [&](bool leftToDesktop) {
+        m_shot = m_session->screenshot();
+        const std::optional<QPoint> origin = toolOrigin(m_shot);
+        return origin && *origin == m_origin
+            && showsGlyphCell(m_shot, m_origin, kUpButtonRect, Glyph::Up, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin, kDownButtonRect, Glyph::Down, leftToDesktop)
+            && showsGlyphCell(m_shot, m_origin, kStayOnTopButtonRect, Glyph::StayOnTop, leftToDesktop);
+    };
+    QVERIFY2(waitForState([&] { return buttonsLeftToDesktop(false); }),
+             qPrintable(failure(QStringLiteral("the placement buttons are not drawn enabled"))));
+
+    // The tool names its scripts by its process and a count; a name in use
+    // (the tool's own, while one runs) cannot be held and needs none.
+    for (int serial = 1; serial <= 64; ++serial)
+        m_session->runScript(QStringLiteral("// holds the name\n"),
+                             QStringLiteral("overlayframe_%1_%2").arg(m_tool->pid()).arg(serial));
+
+    const std::optional<QPoint> placed = windowPosition();
+    QVERIFY(placed);
+    m_session->click(m_origin + kUpButton);
+    QVERIFY2(waitForState([&] { return buttonsLeftToDesktop(true); }),
+             qPrintable(failure(QStringLiteral("the placement buttons are still drawn enabled after KWin refused"))));
+    QCOMPARE(windowPosition(), placed);
 }
 
 void TestWaylandKWin::everyToolPassesSeeThroughClicks_data()

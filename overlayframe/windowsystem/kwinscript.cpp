@@ -1,0 +1,145 @@
+#include "kwinscript.h"
+
+#include <QRegularExpression>
+
+namespace overlay::ws {
+
+KWinScriptApi kwinScriptApiFor(const QString &supportInformation)
+{
+    KWinScriptApi api;
+    static const QRegularExpression version(QStringLiteral("KWin version: *(\\d+)\\."));
+    const QRegularExpressionMatch m = version.match(supportInformation);
+    api.majorVersion = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (api.majorVersion >= 6) {
+        api.windowList = QStringLiteral("windowList");
+        api.windowAdded = QStringLiteral("windowAdded");
+    } else {
+        api.windowList = QStringLiteral("clientList");
+        api.windowAdded = QStringLiteral("clientAdded");
+    }
+    return api;
+}
+
+KWinStep KWinStep::keepAbove(bool on)
+{
+    KWinStep step;
+    step.kind = Kind::KeepAbove;
+    step.on = on;
+    return step;
+}
+
+KWinStep KWinStep::moveTo(int x, int y)
+{
+    KWinStep step;
+    step.kind = Kind::MoveTo;
+    step.x = x;
+    step.y = y;
+    return step;
+}
+
+KWinStep KWinStep::moveTopTo(int y)
+{
+    KWinStep step;
+    step.kind = Kind::MoveTopTo;
+    step.y = y;
+    return step;
+}
+
+KWinStep KWinStep::moveBy(int dx, int dy)
+{
+    KWinStep step;
+    step.kind = Kind::MoveBy;
+    step.x = dx;
+    step.y = dy;
+    return step;
+}
+
+KWinStep KWinStep::probe()
+{
+    KWinStep step = moveBy(0, 0);
+    step.provesItRan = true;
+    return step;
+}
+
+KWinStep KWinStep::forNewWindow() const
+{
+    KWinStep step = *this;
+    step.mayBeNew = true;
+    return step;
+}
+
+QString kwinScriptName(qint64 pid, int serial)
+{
+    return QStringLiteral("overlayframe_%1_%2").arg(pid).arg(serial);
+}
+
+QString kwinMarkerName(qint64 pid, int serial)
+{
+    return kwinScriptName(pid, serial) + QStringLiteral("_ran");
+}
+
+QByteArray kwinMarkerScript()
+{
+    return QByteArrayLiteral("// Unloaded by the script beside it once that has run to its end.\n");
+}
+
+QByteArray kwinScript(const KWinScriptApi &api, qint64 pid, int serial, const KWinStep &step)
+{
+    QString act;
+    const QString keepSize = QStringLiteral("width: g.width, height: g.height");
+    switch (step.kind) {
+    case KWinStep::Kind::KeepAbove:
+        act = QStringLiteral("w.keepAbove = %1;").arg(QLatin1String(step.on ? "true" : "false"));
+        break;
+    case KWinStep::Kind::MoveTo:
+        act = QStringLiteral("var g = w.frameGeometry; w.frameGeometry = {x: %1, y: %2, %3};")
+                  .arg(step.x)
+                  .arg(step.y)
+                  .arg(keepSize);
+        break;
+    case KWinStep::Kind::MoveTopTo:
+        act = QStringLiteral("var g = w.frameGeometry; w.frameGeometry = {x: g.x, y: %1, %2};")
+                  .arg(step.y)
+                  .arg(keepSize);
+        break;
+    case KWinStep::Kind::MoveBy:
+        act = QStringLiteral("var g = w.frameGeometry; w.frameGeometry = {x: g.x + %1, y: g.y + %2, %3};")
+                  .arg(step.x)
+                  .arg(step.y)
+                  .arg(keepSize);
+        break;
+    }
+    const auto unload = [](const QString &name) {
+        return QStringLiteral("        callDBus('org.kde.KWin', '/Scripting', 'org.kde.kwin.Scripting', "
+                              "'unloadScript', '%1');\n")
+            .arg(name);
+    };
+    // The script unloads itself once it has acted: KWin gives no other sign
+    // that a script has run (the D-Bus object of a loaded script is named by
+    // a number KWin may hand to two scripts at once).
+    QString done = unload(kwinScriptName(pid, serial));
+    if (step.provesItRan)
+        done.prepend(unload(kwinMarkerName(pid, serial)));
+    QString text
+        = QStringLiteral("(function () {\n"
+                         "    function ours(w) { return w.pid === %1 && w.normalWindow; }\n"
+                         "    function act(w) { %2 }\n"
+                         "    function done() {\n"
+                         "%3"
+                         "    }\n"
+                         "    var found = false;\n"
+                         "    workspace.%4().forEach(function (w) { if (ours(w)) { act(w); found = true; } });\n")
+              .arg(pid)
+              .arg(act, done, api.windowList);
+    if (step.mayBeNew)
+        text += QStringLiteral("    if (!found) {\n"
+                               "        workspace.%1.connect(function (w) { if (ours(w)) { act(w); done(); } });\n"
+                               "        return;\n"
+                               "    }\n")
+                    .arg(api.windowAdded);
+    text += QStringLiteral("    done();\n"
+                           "})();\n");
+    return text.toUtf8();
+}
+
+} // namespace overlay::ws
