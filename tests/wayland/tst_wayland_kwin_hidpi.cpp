@@ -60,6 +60,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void cleanup();
 
+    void guidelineSeeThroughAtFirstShow();
     void guidelineWeightsInDeviceRows();
     void rangerulerMiddleLineStepsOneDeviceRow();
     void slopelineLineIsOneDeviceRow();
@@ -163,6 +164,22 @@ QList<int> TestWaylandKWinHiDpi::windowRows(int x, int top, int span)
 // The input region covers the logical rows that hold the line and no more:
 // a click on the logical row below the line reaches the window beneath at
 // weights 1 and 2 (two device rows), not at weight 3.
+// The first click after the window shows, before anything repaints it: the
+// input region the compositor took at show is already the outline's, in
+// logical pixels. (The click raises the window beneath over the tool, which
+// is not kept above yet: nothing follows it.)
+void TestWaylandKWinHiDpi::guidelineSeeThroughAtFirstShow()
+{
+    using namespace e2e::guidelinepoints;
+    QVERIFY2(startTool(QStringLiteral(GUIDELINE_PATH)), qPrintable(failure(QStringLiteral("guideline did not show"))));
+    const QPoint belowLine{kOnLine.x(), kLayout.panel13.y + 1}; // the next logical row
+    const qsizetype before = m_session->underlayPresses().size();
+    m_session->click(m_origin + belowLine);
+    QVERIFY2(waitForState([&] { return m_session->underlayPresses().size() > before; }),
+             qPrintable(failure(QStringLiteral("the click below the line did not reach beneath"))));
+    QCOMPARE(m_session->underlayPresses().mid(before), QList<QPoint>{m_origin + belowLine});
+}
+
 void TestWaylandKWinHiDpi::guidelineWeightsInDeviceRows()
 {
     using namespace e2e::guidelinepoints;
@@ -173,12 +190,12 @@ void TestWaylandKWinHiDpi::guidelineWeightsInDeviceRows()
     QCOMPARE(state->frame.topLeft(),
              toQPoint(guideline::startPosition({kLogicalScreen.width(), kLogicalScreen.height()})));
 
-    QVERIFY2(keepAbove(m_origin + onPanel1(kLayout.strip.stayOnTop)),
-             qPrintable(failure(QStringLiteral("not kept above"))));
-
     const int lineRow = kLayout.panel13.y * kScale;
     const int column = kOnLine.x() * kScale;
     const QPoint belowLine{kOnLine.x(), kLayout.panel13.y + 1}; // the next logical row
+
+    QVERIFY2(keepAbove(m_origin + onPanel1(kLayout.strip.stayOnTop)),
+             qPrintable(failure(QStringLiteral("not kept above"))));
     const struct {
         int rows;
         bool belowTakesClicks;
