@@ -22,36 +22,22 @@ KWinScriptApi kwinScriptApiFor(const QString &supportInformation)
 
 KWinStep KWinStep::keepAbove(bool on)
 {
-    KWinStep step;
-    step.kind = Kind::KeepAbove;
-    step.on = on;
-    return step;
+    return {.kind = Kind::KeepAbove, .on = on};
 }
 
 KWinStep KWinStep::moveTo(int x, int y)
 {
-    KWinStep step;
-    step.kind = Kind::MoveTo;
-    step.x = x;
-    step.y = y;
-    return step;
+    return {.kind = Kind::MoveTo, .x = x, .y = y};
 }
 
 KWinStep KWinStep::moveTopTo(int y)
 {
-    KWinStep step;
-    step.kind = Kind::MoveTopTo;
-    step.y = y;
-    return step;
+    return {.kind = Kind::MoveTopTo, .y = y};
 }
 
 KWinStep KWinStep::moveBy(int dx, int dy)
 {
-    KWinStep step;
-    step.kind = Kind::MoveBy;
-    step.x = dx;
-    step.y = dy;
-    return step;
+    return {.kind = Kind::MoveBy, .x = dx, .y = dy};
 }
 
 KWinStep KWinStep::probe()
