@@ -17,6 +17,7 @@
 #include <qdrawutil.h>
 
 #include "bitmapface.h"
+#include "controls.h"
 #include "uiscale.h"
 
 namespace rangeruler {
@@ -102,20 +103,9 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QLineEdit::paintEvent(event);
-        QPainter border(this);
-        const int k = overlay::uiScale();
-        if (k == 1) {
-            qDrawWinPanel(&border, rect(), palette(), true);
-            return;
-        }
-        // The same border as the box's, k times larger.
-        QImage picture(size() / k, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        {
-            QPainter small(&picture);
-            qDrawWinPanel(&small, picture.rect(), palette(), true);
-        }
-        border.drawImage(QPoint(0, 0), overlay::blockScaled(picture, k));
+        // The same border as the box's, over the text, k times larger.
+        overlay::paintBlockScaled(this, event->region(), overlay::Opacity::SeeThrough,
+                                  [this](QPainter &p, const QRect &r) { qDrawWinPanel(&p, r, palette(), true); });
     }
 
 private:
@@ -446,26 +436,18 @@ void CurrencyEdit::leave()
     Q_EMIT invalidText(invalidValueMessage(r.normalized));
 }
 
-void CurrencyEdit::paintEvent(QPaintEvent * /*event*/)
+void CurrencyEdit::paintEvent(QPaintEvent *event)
 {
-    const int k = overlay::uiScale();
-    if (k == 1) {
-        paintPicture(this, rect());
-        return;
-    }
-    // The 1x picture, k times larger: each pixel a k x k block.
-    QImage picture(size() / k, QImage::Format_RGB32);
-    picture.fill(palette().color(QPalette::Base));
-    paintPicture(&picture, picture.rect());
-    QPainter(this).drawImage(QPoint(0, 0), overlay::blockScaled(picture, k));
+    overlay::paintBlockScaled(this, event->region(), overlay::Opacity::Opaque,
+                              [this](QPainter &p, const QRect &r) { paintPicture(p, r); });
 }
 
-void CurrencyEdit::paintPicture(QPaintDevice *device, const QRect &r)
+void CurrencyEdit::paintPicture(QPainter &p, const QRect &r)
 {
+    p.fillRect(r, palette().brush(QPalette::Base));
     // While editing, the editor covers the box and draws it.
     if (!isEditing()) {
-        QPainter p(device);
-        p.fillRect(r, palette().brush(QPalette::Base));
+        p.save();
         // Right-aligned, the last digits always in view; what does not fit
         // has already been left out with a cut mark.
         const QString shown = visibleText();
@@ -474,9 +456,9 @@ void CurrencyEdit::paintPicture(QPaintDevice *device, const QRect &r)
         p.setClipRect(r.adjusted(kBorder, kBorder, -kBorder, -kBorder));
         const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
         overlay::bitmapface::drawMixedText(p, QPoint(right - shownWidth(shown), top), shown, ink, kFace, font());
+        p.restore();
     }
-    QPainter border(device);
-    qDrawWinPanel(&border, r, palette(), true);
+    qDrawWinPanel(&p, r, palette(), true);
 }
 
 bool CurrencyEdit::event(QEvent *event)
