@@ -24,6 +24,8 @@ private Q_SLOTS:
     void scaleFor();
     void screenFactor_data();
     void screenFactor();
+    void screenScale_data();
+    void screenScale();
     void qtWorksInDevicePixels_data();
     void qtWorksInDevicePixels();
     void requestKeptBeforeQtScalingIsOff_data();
@@ -95,6 +97,58 @@ void TestUiScale::screenFactor()
     QFETCH(double, factor);
     const std::optional<double> found = overlay::screenFactorFor(value, name, index);
     QCOMPARE(found.value_or(0.0), factor);
+}
+
+void TestUiScale::screenScale_data()
+{
+    QTest::addColumn<bool>("x11");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("outputScale");
+    QTest::addColumn<QString>("screenFactors");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("followDesktop");
+    QTest::addColumn<int>("scale");
+    const QString none;
+    // At 96 DPI a screen factor gives the same whether it takes the DPI's
+    // place or multiplies it; above, only taking its place is what Qt does.
+    QTest::newRow("X11 96 DPI, screen factor 2") << true << 96.0 << 1 << QStringLiteral("2") << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI") << true << 192.0 << 1 << none << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI, screen factor 1") << true << 192.0 << 1 << QStringLiteral("1") << 1.0 << true << 1;
+    QTest::newRow("X11 192 DPI, screen factor 1.5") << true << 192.0 << 1 << QStringLiteral("1.5") << 1.0 << true << 2;
+    QTest::newRow("X11 144 DPI, screen factor 1") << true << 144.0 << 1 << QStringLiteral("1") << 1.0 << true << 1;
+    QTest::newRow("X11 144 DPI, screen factor 2") << true << 144.0 << 1 << QStringLiteral("2") << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI, screen factor 1 by name")
+        << true << 192.0 << 1 << QStringLiteral("DP-1=3;HDMI-1=1") << 1.0 << true << 1;
+    QTest::newRow("X11 192 DPI, a factor for another screen only")
+        << true << 192.0 << 1 << QStringLiteral("DP-1=3") << 1.0 << true << 2;
+    // QT_SCALE_FACTOR multiplies whatever gives the screen's share.
+    QTest::newRow("X11 192 DPI, QT_SCALE_FACTOR 1.5") << true << 192.0 << 1 << none << 1.5 << true << 3;
+    QTest::newRow("X11 192 DPI, screen factor 1, QT_SCALE_FACTOR 2")
+        << true << 192.0 << 1 << QStringLiteral("1") << 2.0 << true << 2;
+    // QT_ENABLE_HIGHDPI_SCALING=0 leaves the DPI out, not the user's factors.
+    QTest::newRow("X11 192 DPI left out") << true << 192.0 << 1 << none << 1.0 << false << 1;
+    QTest::newRow("X11 192 DPI left out, screen factor 2")
+        << true << 192.0 << 1 << QStringLiteral("2") << 1.0 << false << 2;
+    // On Wayland the DPI says nothing; the output's scale does, and a
+    // screen factor comes on top of it.
+    QTest::newRow("Wayland 200 %") << false << 96.0 << 2 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 200 %, DPI ignored") << false << 192.0 << 2 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 200 %, screen factor 1.5")
+        << false << 96.0 << 2 << QStringLiteral("1.5") << 1.0 << true << 3;
+    QTest::newRow("Wayland 200 % left out") << false << 96.0 << 2 << none << 1.0 << false << 1;
+}
+
+void TestUiScale::screenScale()
+{
+    QFETCH(bool, x11);
+    QFETCH(double, dpi);
+    QFETCH(int, outputScale);
+    QFETCH(QString, screenFactors);
+    QFETCH(double, factor);
+    QFETCH(bool, followDesktop);
+    QFETCH(int, scale);
+    const overlay::ScaleRequest request{factor, screenFactors, followDesktop};
+    QCOMPARE(overlay::scaleForScreen(request, {x11, dpi, outputScale, QStringLiteral("HDMI-1"), 0}), scale);
 }
 
 // Qt's factor for each Wayland output makes one Qt pixel one device pixel:
