@@ -10,7 +10,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QToolTip>
@@ -18,15 +17,12 @@
 
 #include "bitmapface.h"
 #include "controls.h"
+#include "logging.h"
 #include "uiscale.h"
 
 namespace rangeruler {
 
 namespace {
-
-// What the value boxes read, refuse and show, with the regional settings
-// they use: off unless QT_LOGGING_RULES="overlay.valuebox=true".
-Q_LOGGING_CATEGORY(lcValueBox, "overlay.valuebox", QtWarningMsg)
 
 QDebug operator<<(QDebug d, const RegionalSettings &s)
 {
@@ -202,8 +198,8 @@ long double CurrencyEdit::storeTextValue()
 
 void CurrencyEdit::setValue(long double value)
 {
-    qCDebug(lcValueBox) << objectName() << "set to" << double(value) << "shown as"
-                        << displayText(value, displaySettings());
+    qCDebug(overlay::lcValueBox) << objectName() << "set to" << double(value) << "shown as"
+                                 << displayText(value, displaySettings());
     m_value = value;
     rewriteText();
     update();
@@ -261,7 +257,7 @@ void CurrencyEdit::insertFiltered(const QString &inserted, Insertion how)
         = how == Insertion::Typed && inserted.size() == 1 ? QString(mapTypedChar(inserted.at(0), s)) : inserted;
     const std::optional<QString> result = filterInsertedText(text(), selStart, selEnd, piece, s);
     if (!result || result->size() > edit->maxLength()) {
-        qCDebug(lcValueBox) << objectName() << "refused" << piece << "in" << text();
+        qCDebug(overlay::lcValueBox) << objectName() << "refused" << piece << "in" << text();
         QApplication::beep();
         return;
     }
@@ -413,9 +409,9 @@ void CurrencyEdit::focusOutEvent(QFocusEvent *event)
 void CurrencyEdit::leave()
 {
     const ReadResult r = readValueText(text(), currentSettings());
-    qCDebug(lcValueBox) << objectName() << "left with" << text() << "read as"
-                        << (r.value ? QString::number(double(*r.value), 'g', 19) : QStringLiteral("no number"))
-                        << "under" << currentSettings();
+    qCDebug(overlay::lcValueBox) << objectName() << "left with" << text() << "read as"
+                                 << (r.value ? QString::number(double(*r.value), 'g', 19) : QStringLiteral("no number"))
+                                 << "under" << currentSettings();
     if (r.value) {
         m_value = *r.value;
         m_editing = false;
