@@ -475,7 +475,7 @@ void KWinWaylandWindowSystem::prepareWindow(QWidget *window)
 void KWinWaylandWindowSystem::placeAsShown(QWidget *window)
 {
     // KWin places in logical pixels.
-    const int s = devicePixelsPerLogical(window);
+    const int s = windowDevicePixelsPerLogical(window);
     KWinStep place;
     place.kind = KWinStep::Kind::MoveTo;
     place.x = window->x() / s;
@@ -516,7 +516,7 @@ void KWinWaylandWindowSystem::moveTop(QWidget *window, int top)
         return; // placed as it shows
     KWinStep step;
     step.kind = KWinStep::Kind::MoveTopTo;
-    step.y = top / devicePixelsPerLogical(window);
+    step.y = top / windowDevicePixelsPerLogical(window);
     m_runner->queue(step);
 }
 
@@ -527,7 +527,7 @@ void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
     took.start();
     // KWin shows a window on whole logical pixels only (a position between
     // two is drawn at the one above): the step is one logical pixel.
-    window->move(window->x(), window->y() + dy * devicePixelsPerLogical(window));
+    window->move(window->x(), window->y() + dy * windowDevicePixelsPerLogical(window));
     KWinStep step;
     step.kind = KWinStep::Kind::MoveBy;
     step.y = dy;
