@@ -59,39 +59,6 @@ void drawButtonFrame(QPainter &p, const QRect &r, Frame frame)
     p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
 }
 
-// Paints a control's 1x picture with `paint` (the painter and the rectangle
-// to fill): straight onto the control at scale 1, so nothing changes there;
-// at scale k into a picture a k-th of the control's size, drawn k times
-// larger, each pixel a k x k block. A control that is not opaque is drawn
-// from a transparent picture, so its parent's face shows where it was.
-enum class Opacity { Opaque, SeeThrough };
-
-template <typename Paint>
-void paintAtScale(QWidget *control, const QRegion &region, Opacity opacity, Paint &&paint)
-{
-    QPainter p(control);
-    const int k = uiScale();
-    if (k == 1) {
-        paint(p, control->rect());
-        return;
-    }
-    QImage picture(control->size() / k,
-                   opacity == Opacity::Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    if (opacity == Opacity::SeeThrough)
-        picture.fill(Qt::transparent);
-    {
-        QPainter small(&picture);
-        small.setFont(control->font());
-        paint(small, picture.rect());
-    }
-    const QImage larger = blockScaled(picture, k);
-    if (opacity == Opacity::SeeThrough) {
-        p.drawImage(QPoint(0, 0), larger);
-        return;
-    }
-    paintByRect(p, region, [&](const QRect &) { p.drawImage(QPoint(0, 0), larger); });
-}
-
 } // namespace
 
 QFont scalableFont(const QString &family, int pixelHeight)
@@ -134,7 +101,7 @@ void Panel::paintEvent(QPaintEvent *e)
         QPainter(this).fillRect(rect(), m_colour);
         return;
     }
-    paintAtScale(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+    paintBlockScaled(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
         p.fillRect(r, m_colour);
         p.setPen(kHighlight);
         p.drawLine(r.topLeft(), r.topRight());
@@ -193,7 +160,7 @@ GlyphButton::GlyphButton(QWidget *parent, art::Glyph glyph)
 
 void GlyphButton::paintEvent(QPaintEvent *e)
 {
-    paintAtScale(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+    paintBlockScaled(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
         p.fillRect(r, buttonFaceColour());
         drawButtonFrame(p, r, frameFor(isDown()));
         art::drawGlyphCell(p, m_picture, !isEnabled(), art::glyphOrigin(r.size(), isDown()));
@@ -210,7 +177,7 @@ SpeedButton::SpeedButton(QWidget *parent, const QString &caption)
 
 void SpeedButton::paintEvent(QPaintEvent *e)
 {
-    paintAtScale(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
+    paintBlockScaled(this, e->region(), Opacity::Opaque, [this](QPainter &p, const QRect &r) {
         const bool sunken = isDown() || isChecked();
         p.fillRect(r, buttonFaceColour());
         if (isChecked() && !isDown()) {
@@ -286,13 +253,13 @@ void Label::paintEvent(QPaintEvent *e)
             return;
         }
         // As the label draws it, in its 1x picture.
-        paintAtScale(this, e->region(), Opacity::SeeThrough, [this](QPainter &p, const QRect &r) {
+        paintBlockScaled(this, e->region(), Opacity::SeeThrough, [this](QPainter &p, const QRect &r) {
             style()->drawItemText(&p, r, int(QStyle::visualAlignment(layoutDirection(), alignment()).toInt()),
                                   palette(), isEnabled(), text(), foregroundRole());
         });
         return;
     }
-    paintAtScale(this, e->region(), Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
+    paintBlockScaled(this, e->region(), Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
         const int top = std::max(0, (r.height() - bitmapface::height(face)) / 2);
         bitmapface::drawText(p, QPoint(0, top), text(), palette().color(QPalette::WindowText), face);
     });
@@ -349,7 +316,7 @@ void TrackBar::paintEvent(QPaintEvent *e)
     if (tickPosition() != NoTicks)
         opt.subControls |= QStyle::SC_SliderTickmarks;
     const UnscaledLayoutStyle unscaled;
-    paintAtScale(this, e->region(), Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
+    paintBlockScaled(this, e->region(), Opacity::SeeThrough, [&](QPainter &p, const QRect &r) {
         opt.rect = r;
         style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
     });
@@ -384,7 +351,7 @@ void ScrollBar::paintEvent(QPaintEvent *e)
     QStyleOptionSlider opt;
     initStyleOption(&opt);
     const UnscaledLayoutStyle unscaled;
-    paintAtScale(this, e->region(), Opacity::Opaque, [&](QPainter &p, const QRect &r) {
+    paintBlockScaled(this, e->region(), Opacity::Opaque, [&](QPainter &p, const QRect &r) {
         opt.rect = r;
         paintPicture(p, opt);
     });

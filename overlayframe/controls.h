@@ -74,6 +74,43 @@ void paintByRect(QPainter &p, const QRegion &region, Draw &&draw)
     p.setClipping(false);
 }
 
+// Whether a control covers its whole rectangle with its own pixels, or lets
+// its parent's face show where it draws nothing.
+enum class Opacity { Opaque, SeeThrough };
+
+// Paints a control's 1x picture with `paint` (the painter and the rectangle
+// to fill) at the UI scale k (uiScale()): straight onto the control at scale
+// 1, so nothing changes there; at scale k into a picture a k-th of the
+// control's size, drawn k times larger, each pixel a k x k block
+// (blockScaled). An opaque control draws that picture only within the paint
+// event's `region`, a rectangle at a time; one that is not opaque is drawn
+// from a transparent picture, so its parent's face shows where it was.
+template <typename Paint>
+void paintBlockScaled(QWidget *control, const QRegion &region, Opacity opacity, Paint &&paint)
+{
+    QPainter p(control);
+    const int k = uiScale();
+    if (k == 1) {
+        paint(p, control->rect());
+        return;
+    }
+    QImage picture(control->size() / k,
+                   opacity == Opacity::Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (opacity == Opacity::SeeThrough)
+        picture.fill(Qt::transparent);
+    {
+        QPainter small(&picture);
+        small.setFont(control->font());
+        paint(small, picture.rect());
+    }
+    const QImage larger = blockScaled(picture, k);
+    if (opacity == Opacity::SeeThrough) {
+        p.drawImage(QPoint(0, 0), larger);
+        return;
+    }
+    paintByRect(p, region, [&](const QRect &) { p.drawImage(QPoint(0, 0), larger); });
+}
+
 // A flat coloured rectangle with an optional raised one-pixel bevel. Presses on
 // it never reach the window beneath it in the widget tree.
 class Panel : public QWidget

@@ -6,5 +6,6 @@ namespace overlay {
 Q_LOGGING_CATEGORY(lcStartup, "overlay.startup", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcWindowSystem, "overlay.windowsystem", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcCompositor, "overlay.compositor", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcValueBox, "overlay.valuebox", QtWarningMsg)
 
 } // namespace overlay

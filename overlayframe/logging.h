@@ -14,5 +14,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcWindowSystem)
 // What is done for a compositor's sake: under mutter on Xwayland, each shape
 // refresh before a repaint and how long mutter took to answer it.
 Q_DECLARE_LOGGING_CATEGORY(lcCompositor)
+// What the range ruler's value boxes read, refuse and show, with the
+// regional settings they use.
+Q_DECLARE_LOGGING_CATEGORY(lcValueBox)
 
 } // namespace overlay

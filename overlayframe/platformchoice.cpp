@@ -77,27 +77,36 @@ void prepareEnvironment()
                                  << " XDG_CURRENT_DESKTOP=" << session.currentDesktop
                                  << " WAYLAND_DISPLAY=" << session.waylandDisplay << " DISPLAY=" << session.x11Display
                                  << ")";
-    QString platform = choice.platform;
-    if (platform.startsWith(QLatin1String("wayland")) && waylandPlatformInstalled()) {
-        // Qt would draw a window at an output's scale whole, one-pixel lines
-        // two device rows thick on even rows only: it works in device pixels
-        // instead, and the tools scale what a person reads themselves.
-        QElapsedTimer took;
+    const bool askOutputs = choice.platform.startsWith(QLatin1String("wayland")) && waylandPlatformInstalled();
+    QElapsedTimer took;
+    std::vector<int> scales;
+    if (askOutputs) {
         took.start();
-        std::vector<int> scales = ws::waylandOutputScales();
-        const QtFactors factors = qtFactorsForOutputScales(scales);
-        qCDebug(lcStartup).nospace() << "Wayland output scales " << scales << ", asked in "
-                                     << took.nsecsElapsed() / 1000 << " us; Qt's factors: " << factors.variable << " "
-                                     << factors.value;
-        if (factors.variable != nullptr) {
-            qputenv(factors.variable, factors.value);
-            keepOutputScales(std::move(scales));
-            // Just reached: no falling back to X11, where these factors
-            // would shrink every window.
-            platform = QStringLiteral("wayland");
-        }
+        scales = ws::waylandOutputScales();
     }
-    qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
+    const QtStart start = qtStartFor(choice.platform, scales);
+    if (askOutputs)
+        qCDebug(lcStartup).nospace() << "Wayland output scales " << scales << ", asked in "
+                                     << took.nsecsElapsed() / 1000 << " us; Qt's factors: " << start.factors.variable
+                                     << " " << start.factors.value;
+    if (start.factors.variable != nullptr) {
+        qputenv(start.factors.variable, start.factors.value);
+        keepOutputScales(std::move(scales));
+    }
+    qputenv("QT_QPA_PLATFORM", start.platform.toLocal8Bit());
+}
+
+QtStart qtStartFor(const QString &chosenPlatform, const std::vector<int> &outputScales)
+{
+    if (!chosenPlatform.startsWith(QLatin1String("wayland")))
+        return {chosenPlatform, {}};
+    // Qt would draw a window at an output's scale whole, one-pixel lines two
+    // device rows thick on even rows only: it works in device pixels
+    // instead, and the tools scale what a person reads themselves.
+    const QtFactors factors = qtFactorsForOutputScales(outputScales);
+    if (factors.variable == nullptr)
+        return {chosenPlatform, {}};
+    return {QStringLiteral("wayland"), factors};
 }
 
 bool displayAvailable(QString *why)

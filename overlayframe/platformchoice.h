@@ -1,6 +1,10 @@
 #pragma once
 
+#include "uiscale.h"
+
 #include <QString>
+
+#include <vector>
 
 // The platform the tools run on, chosen before the application exists.
 namespace overlay {
@@ -36,6 +40,19 @@ inline QString platformFor(const SessionEnvironment &session)
 {
     return choosePlatform(session).platform;
 }
+
+// What start-up gives Qt for the chosen platform, once it knows the scales
+// of the Wayland outputs (none when it did not ask).
+struct QtStart {
+    QString platform;  // for QT_QPA_PLATFORM
+    QtFactors factors; // Qt's factors for the outputs; none on X11
+};
+
+// On a choice that begins with Wayland, Qt is given the factors that make it
+// work in device pixels (qtFactorsForOutputScales); once it has them, the
+// platform is Wayland alone: falling back to X11 with these factors would
+// shrink every window. Any other choice stands as it is, with no factors.
+QtStart qtStartFor(const QString &chosenPlatform, const std::vector<int> &outputScales);
 
 // Must run before the QApplication exists: keeps every geometry in device
 // pixels (one-pixel lines must not be scaled), keeps the user's scale

@@ -1,6 +1,6 @@
 #include "stripform.h"
 
-#include "application.h"
+#include "errorbox.h"
 #include "outline.h"
 #include "outlineregion.h"
 #include "palette.h"

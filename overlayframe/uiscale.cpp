@@ -112,6 +112,16 @@ int devicePixelsPerLogical(int screenIndex)
     return std::max(1, g_outputScales[static_cast<size_t>(screenIndex)]);
 }
 
+int scaleForScreen(const ScaleRequest &request, const ScreenScaleFacts &screen)
+{
+    double dpi = !request.followDesktop ? kBaseDpi : screen.x11 ? screen.logicalDpi : kBaseDpi * screen.outputScale;
+    if (!request.screenFactors.isEmpty()) {
+        if (const auto f = screenFactorFor(request.screenFactors, screen.name, screen.index))
+            dpi = (screen.x11 ? kBaseDpi : dpi) * *f;
+    }
+    return scaleFor(dpi, request.factor);
+}
+
 int readUiScale()
 {
     int k = 1;
@@ -119,16 +129,9 @@ int readUiScale()
     const int index = static_cast<int>(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen)));
     const QString platform = QGuiApplication::platformName();
     if (screen != nullptr && (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))) {
-        // On X11 the desktop's scale is its DPI; on Wayland, the output's.
-        const bool x11 = platform == QLatin1String("xcb");
-        double dpi = !g_request.followDesktop ? kBaseDpi
-            : x11                             ? screen->logicalDotsPerInchY()
-                                              : kBaseDpi * devicePixelsPerLogical(index);
-        if (!g_request.screenFactors.isEmpty()) {
-            if (const auto f = screenFactorFor(g_request.screenFactors, screen->name(), index))
-                dpi = (x11 ? kBaseDpi : dpi) * *f;
-        }
-        k = scaleFor(dpi, g_request.factor);
+        k = scaleForScreen(g_request,
+                           {platform == QLatin1String("xcb"), screen->logicalDotsPerInchY(),
+                            devicePixelsPerLogical(index), screen->name(), index});
         qCDebug(lcStartup).nospace() << "scale " << k << " (logical DPI " << screen->logicalDotsPerInchY()
                                      << ", output scale " << devicePixelsPerLogical(index) << ", QT_SCALE_FACTOR "
                                      << g_request.factor << ", QT_SCREEN_SCALE_FACTORS \"" << g_request.screenFactors

@@ -64,6 +64,23 @@ void keepOutputScales(std::vector<int> scales);
 // works in device pixels there, else 1.
 int devicePixelsPerLogical(int screenIndex);
 
+// What a screen's scale is worked out from, as the platform gives it.
+struct ScreenScaleFacts {
+    bool x11 = true;          // else Wayland
+    double logicalDpi = 96.0; // X11: the desktop's DPI for the screen
+    int outputScale = 1;      // Wayland: the output's whole scale
+    QString name;             // for QT_SCREEN_SCALE_FACTORS by name
+    int index = 0;            // for QT_SCREEN_SCALE_FACTORS by index
+};
+
+// The scale of a screen with a user's request, as Qt combines them: the
+// desktop's share (on X11 the logical DPI over 96, on Wayland the output's
+// scale; none when the request leaves the desktop out), times
+// QT_SCALE_FACTOR. A QT_SCREEN_SCALE_FACTORS factor for the screen takes the
+// place of the DPI's share on X11, and multiplies the output's scale on
+// Wayland, where Qt applies it on top of the compositor's.
+int scaleForScreen(const ScaleRequest &request, const ScreenScaleFacts &screen);
+
 // Works out the scale once the application exists and makes it the
 // process's scale. On X11: the primary screen's logical DPI (with Qt's
 // scaling off: XSETTINGS Xft/DPI, else Xft.dpi, else 96) over 96, with the

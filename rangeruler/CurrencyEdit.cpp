@@ -10,22 +10,19 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QToolTip>
 #include <qdrawutil.h>
 
 #include "bitmapface.h"
+#include "controls.h"
+#include "logging.h"
 #include "uiscale.h"
 
 namespace rangeruler {
 
 namespace {
-
-// What the value boxes read, refuse and show, with the regional settings
-// they use: off unless QT_LOGGING_RULES="overlay.valuebox=true".
-Q_LOGGING_CATEGORY(lcValueBox, "overlay.valuebox", QtWarningMsg)
 
 QDebug operator<<(QDebug d, const RegionalSettings &s)
 {
@@ -102,20 +99,9 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QLineEdit::paintEvent(event);
-        QPainter border(this);
-        const int k = overlay::uiScale();
-        if (k == 1) {
-            qDrawWinPanel(&border, rect(), palette(), true);
-            return;
-        }
-        // The same border as the box's, k times larger.
-        QImage picture(size() / k, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        {
-            QPainter small(&picture);
-            qDrawWinPanel(&small, picture.rect(), palette(), true);
-        }
-        border.drawImage(QPoint(0, 0), overlay::blockScaled(picture, k));
+        // The same border as the box's, over the text, k times larger.
+        overlay::paintBlockScaled(this, event->region(), overlay::Opacity::SeeThrough,
+                                  [this](QPainter &p, const QRect &r) { qDrawWinPanel(&p, r, palette(), true); });
     }
 
 private:
@@ -212,8 +198,8 @@ long double CurrencyEdit::storeTextValue()
 
 void CurrencyEdit::setValue(long double value)
 {
-    qCDebug(lcValueBox) << objectName() << "set to" << double(value) << "shown as"
-                        << displayText(value, displaySettings());
+    qCDebug(overlay::lcValueBox) << objectName() << "set to" << double(value) << "shown as"
+                                 << displayText(value, displaySettings());
     m_value = value;
     rewriteText();
     update();
@@ -271,7 +257,7 @@ void CurrencyEdit::insertFiltered(const QString &inserted, Insertion how)
         = how == Insertion::Typed && inserted.size() == 1 ? QString(mapTypedChar(inserted.at(0), s)) : inserted;
     const std::optional<QString> result = filterInsertedText(text(), selStart, selEnd, piece, s);
     if (!result || result->size() > edit->maxLength()) {
-        qCDebug(lcValueBox) << objectName() << "refused" << piece << "in" << text();
+        qCDebug(overlay::lcValueBox) << objectName() << "refused" << piece << "in" << text();
         QApplication::beep();
         return;
     }
@@ -423,9 +409,9 @@ void CurrencyEdit::focusOutEvent(QFocusEvent *event)
 void CurrencyEdit::leave()
 {
     const ReadResult r = readValueText(text(), currentSettings());
-    qCDebug(lcValueBox) << objectName() << "left with" << text() << "read as"
-                        << (r.value ? QString::number(double(*r.value), 'g', 19) : QStringLiteral("no number"))
-                        << "under" << currentSettings();
+    qCDebug(overlay::lcValueBox) << objectName() << "left with" << text() << "read as"
+                                 << (r.value ? QString::number(double(*r.value), 'g', 19) : QStringLiteral("no number"))
+                                 << "under" << currentSettings();
     if (r.value) {
         m_value = *r.value;
         m_editing = false;
@@ -446,26 +432,18 @@ void CurrencyEdit::leave()
     Q_EMIT invalidText(invalidValueMessage(r.normalized));
 }
 
-void CurrencyEdit::paintEvent(QPaintEvent * /*event*/)
+void CurrencyEdit::paintEvent(QPaintEvent *event)
 {
-    const int k = overlay::uiScale();
-    if (k == 1) {
-        paintPicture(this, rect());
-        return;
-    }
-    // The 1x picture, k times larger: each pixel a k x k block.
-    QImage picture(size() / k, QImage::Format_RGB32);
-    picture.fill(palette().color(QPalette::Base));
-    paintPicture(&picture, picture.rect());
-    QPainter(this).drawImage(QPoint(0, 0), overlay::blockScaled(picture, k));
+    overlay::paintBlockScaled(this, event->region(), overlay::Opacity::Opaque,
+                              [this](QPainter &p, const QRect &r) { paintPicture(p, r); });
 }
 
-void CurrencyEdit::paintPicture(QPaintDevice *device, const QRect &r)
+void CurrencyEdit::paintPicture(QPainter &p, const QRect &r)
 {
+    p.fillRect(r, palette().brush(QPalette::Base));
     // While editing, the editor covers the box and draws it.
     if (!isEditing()) {
-        QPainter p(device);
-        p.fillRect(r, palette().brush(QPalette::Base));
+        p.save();
         // Right-aligned, the last digits always in view; what does not fit
         // has already been left out with a cut mark.
         const QString shown = visibleText();
@@ -474,9 +452,9 @@ void CurrencyEdit::paintPicture(QPaintDevice *device, const QRect &r)
         p.setClipRect(r.adjusted(kBorder, kBorder, -kBorder, -kBorder));
         const QColor ink = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
         overlay::bitmapface::drawMixedText(p, QPoint(right - shownWidth(shown), top), shown, ink, kFace, font());
+        p.restore();
     }
-    QPainter border(device);
-    qDrawWinPanel(&border, r, palette(), true);
+    qDrawWinPanel(&p, r, palette(), true);
 }
 
 bool CurrencyEdit::event(QEvent *event)

@@ -17,7 +17,7 @@
 
 class QContextMenuEvent;
 class QLineEdit;
-class QPaintDevice;
+class QPainter;
 
 namespace rangeruler {
 
@@ -98,9 +98,9 @@ private:
     // The editor covers the box exactly while editing, and is hidden otherwise.
     void showEditorIfEditing();
     void forwardMouse(QMouseEvent *event);
-    // The box's 1x picture, out of editing, onto a device: the box itself
-    // at scale 1, a picture a k-th of its size at the UI scale k.
-    void paintPicture(QPaintDevice *device, const QRect &r);
+    // The box's 1x picture in `r`: its face, the value out of editing, and
+    // the sunken border.
+    void paintPicture(QPainter &p, const QRect &r);
 
     RegionalSettings currentSettings() const;
     RegionalSettings displaySettings() const;

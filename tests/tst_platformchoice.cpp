@@ -16,6 +16,8 @@ private Q_SLOTS:
     void environment();
     void platformChoice_data();
     void platformChoice();
+    void waylandPinnedOnceQtHasFactors_data();
+    void waylandPinnedOnceQtHasFactors();
 };
 
 void TestPlatformChoice::environment_data()
@@ -141,6 +143,47 @@ void TestPlatformChoice::platformChoice()
     QFETCH(QString, desktop);
     QFETCH(QString, platform);
     QCOMPARE(overlay::platformFor({chosen, sessionType, waylandDisplay, x11Display, desktop}), platform);
+}
+
+void TestPlatformChoice::waylandPinnedOnceQtHasFactors_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<std::vector<int>>("outputScales");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("variable"); // empty: Qt gets no factors
+    const QString native = QStringLiteral("wayland;xcb");
+    const QString wayland = QStringLiteral("wayland");
+    const QByteArray one("QT_SCALE_FACTOR");
+    const QByteArray perScreen("QT_SCREEN_SCALE_FACTORS");
+
+    // With factors for the outputs, a fall-back to X11 would shrink every
+    // window: Wayland alone.
+    QTest::newRow("native or X11, 200 %") << native << std::vector<int>{2} << wayland << one;
+    QTest::newRow("native or X11, 200 % and 100 %") << native << std::vector<int>{2, 1} << wayland << perScreen;
+    QTest::newRow("native or X11, 100 % and 300 %") << native << std::vector<int>{1, 3} << wayland << perScreen;
+    QTest::newRow("chosen Wayland, 200 %") << wayland << std::vector<int>{2} << wayland << one;
+    // No factors, nothing to pin: the fall-back stays.
+    QTest::newRow("native or X11, 100 %") << native << std::vector<int>{1} << native << QByteArray();
+    QTest::newRow("native or X11, no outputs reached") << native << std::vector<int>{} << native << QByteArray();
+    // X11 first or alone: Qt works in device pixels there already.
+    QTest::newRow("X11, outputs at 200 %")
+        << QStringLiteral("xcb") << std::vector<int>{2} << QStringLiteral("xcb") << QByteArray();
+    QTest::newRow("X11 or native, outputs at 200 %")
+        << QStringLiteral("xcb;wayland") << std::vector<int>{2} << QStringLiteral("xcb;wayland") << QByteArray();
+}
+
+void TestPlatformChoice::waylandPinnedOnceQtHasFactors()
+{
+    QFETCH(QString, chosen);
+    QFETCH(std::vector<int>, outputScales);
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, variable);
+    const overlay::QtStart start = overlay::qtStartFor(chosen, outputScales);
+    QCOMPARE(start.platform, platform);
+    QCOMPARE(QByteArray(start.factors.variable), variable);
+    // The factors are those that make Qt work in device pixels.
+    QCOMPARE(start.factors.value,
+             variable.isEmpty() ? QByteArray() : overlay::qtFactorsForOutputScales(outputScales).value);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformChoice)

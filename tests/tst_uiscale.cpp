@@ -1,6 +1,7 @@
 // The tools' whole-number UI scale: the rule from a desktop DPI and a user's
 // factor, the user's Qt scale settings as Qt reads them (kept by start-up
 // before it switches Qt's own scaling off), and the k x k block pictures.
+#include "CurrencyEdit.h"
 #include "controls.h"
 #include "layoutstyle.h"
 #include "platformchoice.h"
@@ -12,6 +13,8 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include <cstdlib>
+
 class TestUiScale : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void scaleFor();
     void screenFactor_data();
     void screenFactor();
+    void screenScale_data();
+    void screenScale();
     void qtWorksInDevicePixels_data();
     void qtWorksInDevicePixels();
     void requestKeptBeforeQtScalingIsOff_data();
@@ -29,6 +34,8 @@ private Q_SLOTS:
     void blocks();
     void scrollBarPartsAtScale();
     void coveredControlsKeepTheirPictureAtScale();
+    void controlsAreTheirOneXPictureInBlocks_data();
+    void controlsAreTheirOneXPictureInBlocks();
 };
 
 void TestUiScale::scaleFor_data()
@@ -90,6 +97,58 @@ void TestUiScale::screenFactor()
     QFETCH(double, factor);
     const std::optional<double> found = overlay::screenFactorFor(value, name, index);
     QCOMPARE(found.value_or(0.0), factor);
+}
+
+void TestUiScale::screenScale_data()
+{
+    QTest::addColumn<bool>("x11");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<int>("outputScale");
+    QTest::addColumn<QString>("screenFactors");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("followDesktop");
+    QTest::addColumn<int>("scale");
+    const QString none;
+    // At 96 DPI a screen factor gives the same whether it takes the DPI's
+    // place or multiplies it; above, only taking its place is what Qt does.
+    QTest::newRow("X11 96 DPI, screen factor 2") << true << 96.0 << 1 << QStringLiteral("2") << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI") << true << 192.0 << 1 << none << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI, screen factor 1") << true << 192.0 << 1 << QStringLiteral("1") << 1.0 << true << 1;
+    QTest::newRow("X11 192 DPI, screen factor 1.5") << true << 192.0 << 1 << QStringLiteral("1.5") << 1.0 << true << 2;
+    QTest::newRow("X11 144 DPI, screen factor 1") << true << 144.0 << 1 << QStringLiteral("1") << 1.0 << true << 1;
+    QTest::newRow("X11 144 DPI, screen factor 2") << true << 144.0 << 1 << QStringLiteral("2") << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI, screen factor 1 by name")
+        << true << 192.0 << 1 << QStringLiteral("DP-1=3;HDMI-1=1") << 1.0 << true << 1;
+    QTest::newRow("X11 192 DPI, a factor for another screen only")
+        << true << 192.0 << 1 << QStringLiteral("DP-1=3") << 1.0 << true << 2;
+    // QT_SCALE_FACTOR multiplies whatever gives the screen's share.
+    QTest::newRow("X11 192 DPI, QT_SCALE_FACTOR 1.5") << true << 192.0 << 1 << none << 1.5 << true << 3;
+    QTest::newRow("X11 192 DPI, screen factor 1, QT_SCALE_FACTOR 2")
+        << true << 192.0 << 1 << QStringLiteral("1") << 2.0 << true << 2;
+    // QT_ENABLE_HIGHDPI_SCALING=0 leaves the DPI out, not the user's factors.
+    QTest::newRow("X11 192 DPI left out") << true << 192.0 << 1 << none << 1.0 << false << 1;
+    QTest::newRow("X11 192 DPI left out, screen factor 2")
+        << true << 192.0 << 1 << QStringLiteral("2") << 1.0 << false << 2;
+    // On Wayland the DPI says nothing; the output's scale does, and a
+    // screen factor comes on top of it.
+    QTest::newRow("Wayland 200 %") << false << 96.0 << 2 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 200 %, DPI ignored") << false << 192.0 << 2 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 200 %, screen factor 1.5")
+        << false << 96.0 << 2 << QStringLiteral("1.5") << 1.0 << true << 3;
+    QTest::newRow("Wayland 200 % left out") << false << 96.0 << 2 << none << 1.0 << false << 1;
+}
+
+void TestUiScale::screenScale()
+{
+    QFETCH(bool, x11);
+    QFETCH(double, dpi);
+    QFETCH(int, outputScale);
+    QFETCH(QString, screenFactors);
+    QFETCH(double, factor);
+    QFETCH(bool, followDesktop);
+    QFETCH(int, scale);
+    const overlay::ScaleRequest request{factor, screenFactors, followDesktop};
+    QCOMPARE(overlay::scaleForScreen(request, {x11, dpi, outputScale, QStringLiteral("HDMI-1"), 0}), scale);
 }
 
 // Qt's factor for each Wayland output makes one Qt pixel one device pixel:
@@ -300,6 +359,164 @@ void TestUiScale::coveredControlsKeepTheirPictureAtScale()
             }
         }
     }
+}
+
+namespace {
+
+// Each kind of control the tools are laid out from, at a size the layouts
+// give it, made as a tool makes it: at the process's UI scale.
+struct ControlKind {
+    const char *name;
+    QSize oneX;
+    QWidget *(*make)(QWidget *parent);
+    // How far a colour channel may be off its 1x value: 0 but where the
+    // style draws anti-aliased parts, which at a scale above 1 are blended
+    // onto a transparent picture first, and then onto the face.
+    int levels = 0;
+};
+
+// Every row and every column of the tile different, so that a row or a
+// column drawn at the wrong place shows.
+QImage gradientTile()
+{
+    QImage tile(12, 20, QImage::Format_RGB32);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            tile.setPixel(x, y, qRgb(20 * x, 12 * y, 255 - 9 * y));
+    return tile;
+}
+
+rangeruler::CurrencyEdit *valueBox(QWidget *parent)
+{
+    auto *box = new rangeruler::CurrencyEdit(parent, [] {
+        return rangeruler::RegionalSettings{QStringLiteral("$"), 0, 2, QLatin1Char('.'), QLatin1Char(',')};
+    });
+    box->setValue(1234.5L);
+    return box;
+}
+
+const ControlKind kControlKinds[] = {
+    {"raised panel", {37, 61}, [](QWidget *parent) -> QWidget * { return new overlay::Panel(parent); }},
+    {"colour box", {13, 13}, [](QWidget *parent) -> QWidget * { return new overlay::Panel(parent, Qt::red); }},
+    {"glyph button",
+     {15, 13},
+     [](QWidget *parent) -> QWidget * { return new overlay::GlyphButton(parent, overlay::art::Glyph::Close); }},
+    {"glyph button, disabled",
+     {15, 13},
+     [](QWidget *parent) -> QWidget * {
+         auto *button = new overlay::GlyphButton(parent, overlay::art::Glyph::Up);
+         button->setEnabled(false);
+         return button;
+     }},
+    {"speed button",
+     {37, 13},
+     [](QWidget *parent) -> QWidget * { return new overlay::SpeedButton(parent, QStringLiteral("Line 1")); }},
+    {"speed button, latched",
+     {37, 13},
+     [](QWidget *parent) -> QWidget * {
+         auto *button = new overlay::SpeedButton(parent, QStringLiteral("Up"));
+         button->setCheckable(true);
+         button->setChecked(true);
+         return button;
+     }},
+    {"label",
+     {28, 11},
+     [](QWidget *parent) -> QWidget * { return new overlay::Label(parent, QStringLiteral("Middle")); }},
+    {"picture box",
+     {12, 20},
+     [](QWidget *parent) -> QWidget * { return new overlay::PictureBox(parent, gradientTile()); }},
+    // The tile three times and a part, then the face below the last row.
+    {"picture box, tiled rows",
+     {12, 75},
+     [](QWidget *parent) -> QWidget * { return new overlay::PictureBox(parent, gradientTile(), 67); }},
+    {"scroll bar",
+     {9, 81},
+     [](QWidget *parent) -> QWidget * {
+         auto *bar = new overlay::ScrollBar(Qt::Vertical, parent);
+         bar->setRange(189, 500);
+         bar->setValue(300);
+         return bar;
+     }},
+    {"track bar",
+     {23, 85},
+     [](QWidget *parent) -> QWidget * {
+         auto *bar = new overlay::TrackBar(parent);
+         bar->setRange(0, 20);
+         bar->setValue(7);
+         return bar;
+     },
+     1},
+    {"value box", {42, 18}, [](QWidget *parent) -> QWidget * { return valueBox(parent); }},
+    {"value box, disabled",
+     {42, 18},
+     [](QWidget *parent) -> QWidget * {
+         QWidget *box = valueBox(parent);
+         box->setEnabled(false);
+         return box;
+     }},
+};
+
+// What a control of this kind shows at the scale k, on the button face the
+// tools lay their controls on, which shows where a see-through one draws
+// nothing.
+QImage shownAt(const ControlKind &kind, int k)
+{
+    overlay::setUiScale(k);
+    QWidget face;
+    QPalette palette = face.palette();
+    palette.setColor(QPalette::Window, overlay::buttonFaceColour());
+    face.setPalette(palette);
+    face.setAutoFillBackground(true);
+    face.resize(kind.oneX * k);
+    kind.make(&face)->setGeometry(QRect(QPoint(0, 0), kind.oneX * k));
+    QImage shown;
+    {
+        // The layout style is made once, at the scale of its first use; at
+        // scale 1 the bars' parts must be their 1x parts, as in a process
+        // whose scale is 1. Pictures at scale k are painted at 1x anyway.
+        const overlay::UnscaledLayoutStyle unscaled;
+        shown = face.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    overlay::setUiScale(1);
+    return shown;
+}
+
+} // namespace
+
+void TestUiScale::controlsAreTheirOneXPictureInBlocks_data()
+{
+    QTest::addColumn<int>("kind"); // index into kControlKinds
+    QTest::addColumn<int>("k");
+    for (const int k : {2, 3})
+        for (int i = 0; i < int(std::size(kControlKinds)); ++i)
+            QTest::addRow("%s at %d", kControlKinds[i].name, k) << i << k;
+}
+
+void TestUiScale::controlsAreTheirOneXPictureInBlocks()
+{
+    QFETCH(int, kind);
+    QFETCH(int, k);
+    // At the scale k a control shows its 1x picture with every pixel a
+    // k x k block: the same columns and rows, none left out or doubled.
+    const QImage oneX = shownAt(kControlKinds[kind], 1);
+    const QImage shown = shownAt(kControlKinds[kind], k);
+    const QImage due = overlay::blockScaled(oneX, k);
+    QCOMPARE(shown.size(), due.size());
+    const int levels = kControlKinds[kind].levels;
+    const auto near = [levels](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels
+            && std::abs(qBlue(a) - qBlue(b)) <= levels;
+    };
+    for (int y = 0; y < due.height(); ++y)
+        for (int x = 0; x < due.width(); ++x)
+            if (!near(shown.pixel(x, y), due.pixel(x, y)))
+                QFAIL(qPrintable(QStringLiteral("at %1,%2: %3, where the 1x pixel %4,%5 gives %6")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixel(x, y), 8, 16)
+                                     .arg(x / k)
+                                     .arg(y / k)
+                                     .arg(due.pixel(x, y), 8, 16)));
 }
 
 QTEST_MAIN(TestUiScale)

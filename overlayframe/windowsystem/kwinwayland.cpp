@@ -130,7 +130,7 @@ void KWinWaylandWindowSystem::prepareWindow(QWidget *window)
 void KWinWaylandWindowSystem::placeAsShown(QWidget *window)
 {
     // KWin places in logical pixels.
-    const int s = devicePixelsPerLogical(window);
+    const int s = windowDevicePixelsPerLogical(window);
     qCDebug(lcWindowSystem) << "asking KWin to place the window at" << window->pos();
     m_runner->queue(KWinStep::moveTo(window->x() / s, window->y() / s).forNewWindow());
     if (m_keepAbove)
@@ -156,7 +156,7 @@ void KWinWaylandWindowSystem::moveTop(QWidget *window, int top)
     window->move(window->x(), top);
     if (!window->isVisible())
         return; // placed as it shows
-    m_runner->queue(KWinStep::moveTopTo(top / devicePixelsPerLogical(window)));
+    m_runner->queue(KWinStep::moveTopTo(top / windowDevicePixelsPerLogical(window)));
 }
 
 void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
@@ -166,7 +166,7 @@ void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
     took.start();
     // KWin shows a window on whole logical pixels only (a position between
     // two is drawn at the one above): the step is one logical pixel.
-    window->move(window->x(), window->y() + dy * devicePixelsPerLogical(window));
+    window->move(window->x(), window->y() + dy * windowDevicePixelsPerLogical(window));
     m_runner->queue(KWinStep::moveBy(0, dy));
     // What the GUI thread spends on it: KWin is asked without waiting.
     qCDebug(lcWindowSystem).nospace() << "asking KWin to move the window by " << dy << "; nudge queued in "

@@ -202,7 +202,7 @@ private:
 
 } // namespace
 
-int devicePixelsPerLogical(const QWidget *window)
+int windowDevicePixelsPerLogical(const QWidget *window)
 {
     const QScreen *screen = window->screen();
     return overlay::devicePixelsPerLogical(
@@ -211,7 +211,7 @@ int devicePixelsPerLogical(const QWidget *window)
 
 QRegion WaylandWindowSystem::maskFor(const QWidget *window, const QRegion &outline) const
 {
-    const int s = devicePixelsPerLogical(window);
+    const int s = windowDevicePixelsPerLogical(window);
     if (s == 1 || outline.isEmpty())
         return WindowSystem::maskFor(window, outline);
     // The window's corner lies on a logical pixel, so the surface's logical
@@ -236,13 +236,13 @@ void WaylandWindowSystem::prepareWindow(QWidget *window)
     // window that paints its whole face clips its painting to its outline
     // (the mask may be larger: see maskFor).
     window->setAttribute(Qt::WA_TranslucentBackground);
-    if (const int s = devicePixelsPerLogical(window); s > 1)
+    if (const int s = windowDevicePixelsPerLogical(window); s > 1)
         new DevicePixelWindow(window, s);
 }
 
 void WaylandWindowSystem::applyShape(QWidget *window, const QRegion &)
 {
-    if (devicePixelsPerLogical(window) > 1)
+    if (windowDevicePixelsPerLogical(window) > 1)
         DevicePixelWindow::passMask(window);
 }
 

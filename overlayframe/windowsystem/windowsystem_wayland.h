@@ -26,6 +26,6 @@ protected:
 
 // Device pixels per logical pixel of the compositor where the window is (Qt
 // works in device pixels; the compositor places windows in logical ones).
-int devicePixelsPerLogical(const QWidget *window);
+int windowDevicePixelsPerLogical(const QWidget *window);
 
 } // namespace overlay::ws
