@@ -435,10 +435,10 @@ void CurrencyEdit::leave()
 void CurrencyEdit::paintEvent(QPaintEvent *event)
 {
     overlay::paintBlockScaled(this, event->region(), overlay::Opacity::Opaque,
-                              [this](QPainter &p, const QRect &r) { paintPicture(p, r); });
+                              [this](QPainter &p, const QRect &r) { paintBoxFace(p, r); });
 }
 
-void CurrencyEdit::paintPicture(QPainter &p, const QRect &r)
+void CurrencyEdit::paintBoxFace(QPainter &p, const QRect &r)
 {
     p.fillRect(r, palette().brush(QPalette::Base));
     // While editing, the editor covers the box and draws it.

@@ -100,7 +100,7 @@ private:
     void forwardMouse(QMouseEvent *event);
     // The box's 1x picture in `r`: its face, the value out of editing, and
     // the sunken border.
-    void paintPicture(QPainter &p, const QRect &r);
+    void paintBoxFace(QPainter &p, const QRect &r);
 
     RegionalSettings currentSettings() const;
     RegionalSettings displaySettings() const;
