@@ -14,7 +14,6 @@
 #include "xharness.h"
 #include "xprobe.h"
 
-
 #include <X11/keysym.h>
 
 #include <algorithm>

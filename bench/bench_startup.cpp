@@ -22,7 +22,6 @@
 #include "xharness.h"
 #include "xprobe.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <thread>
