@@ -11,13 +11,13 @@ bool CompositorSession::click(QPoint screen)
 
 bool CompositorSession::drag(QPoint from, QPoint to, int steps)
 {
-    if (!movePointer(from) || !pressButton())
-        return false;
-    for (int step = 1; step <= steps; ++step) {
-        if (!movePointer(from + (to - from) * step / steps))
-            return false;
-    }
-    return releaseButton();
+    // Every step goes out whatever became of the one before: a drag given up
+    // halfway would leave the button held for whatever input comes next.
+    bool taken = movePointer(from);
+    taken = pressButton() && taken;
+    for (int step = 1; step <= steps; ++step)
+        taken = movePointer(from + (to - from) * step / steps) && taken;
+    return releaseButton() && taken;
 }
 
 std::optional<bool> CompositorSession::clickReachesUnderlay(QPoint at, QPoint probe)

@@ -40,7 +40,7 @@ public:
     // Moves to `screen`, presses and releases there.
     bool click(QPoint screen);
     // Moves to `from`, presses, moves to `to` in `steps` even steps and
-    // releases there.
+    // releases there; every step is sent even if one before was refused.
     bool drag(QPoint from, QPoint to, int steps);
 
     // --- the Wayland window beneath ------------------------------------------

@@ -83,18 +83,25 @@ void TestCompositorSession::inputSent_data()
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("refuseMoves");
+    QTest::addColumn<bool>("taken");       // what the call returns
     QTest::addColumn<QString>("expected"); // what was sent, in order
 
-    QTest::newRow("click") << false << QPoint(12, 34) << QPoint() << 0 << QStringLiteral("move 12,34; press; release");
+    QTest::newRow("click") << false << QPoint(12, 34) << QPoint() << 0 << false << true
+                           << QStringLiteral("move 12,34; press; release");
     QTest::newRow("drag, even steps")
-        << true << QPoint(10, 10) << QPoint(50, 10) << 4
+        << true << QPoint(10, 10) << QPoint(50, 10) << 4 << false << true
         << QStringLiteral("move 10,10; press; move 20,10; move 30,10; move 40,10; move 50,10; release");
     // Steps that do not divide the distance: each ends on the nearest pixel,
     // the last on `to`.
-    QTest::newRow("drag, uneven steps") << true << QPoint(0, 0) << QPoint(10, 7) << 3
+    QTest::newRow("drag, uneven steps") << true << QPoint(0, 0) << QPoint(10, 7) << 3 << false << true
                                         << QStringLiteral("move 0,0; press; move 3,2; move 7,5; move 10,7; release");
-    QTest::newRow("drag up and left") << true << QPoint(100, 80) << QPoint(60, 40) << 2
+    QTest::newRow("drag up and left") << true << QPoint(100, 80) << QPoint(60, 40) << 2 << false << true
                                       << QStringLiteral("move 100,80; press; move 80,60; move 60,40; release");
+    // The compositor refuses the motion: the drag still ends with the
+    // release, and says it was not taken.
+    QTest::newRow("drag, moves refused") << true << QPoint(10, 10) << QPoint(30, 10) << 2 << true << false
+                                         << QStringLiteral("move 10,10; press; move 20,10; move 30,10; release");
 }
 
 void TestCompositorSession::inputSent()
@@ -103,10 +110,13 @@ void TestCompositorSession::inputSent()
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     QFETCH(int, steps);
+    QFETCH(bool, refuseMoves);
+    QFETCH(bool, taken);
     QFETCH(QString, expected);
 
     RecordingSession session;
-    QVERIFY(isDrag ? session.drag(from, to, steps) : session.click(from));
+    session.refuseInput = refuseMoves;
+    QCOMPARE(isDrag ? session.drag(from, to, steps) : session.click(from), taken);
     QCOMPARE(session.sent.join(QStringLiteral("; ")), expected);
 }
 
