@@ -11,17 +11,16 @@
 //     bench_dragrate [rounds]
 
 #include "benchcommon.h"
+#include "benchstart.h"
 #include "muttersession.h"
 #include "rangerulerlayout.h"
 #include "xharness.h"
 #include "xprobe.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -221,18 +220,16 @@ double medianRate(const std::vector<DragFigures> &drags)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    bench::DriverStart start("bench_dragrate", argc, argv, kDefaultRounds);
+    if (!start.start())
+        return 1;
+    const int rounds = start.rounds();
 
     // --- plain Xvfb -----------------------------------------------------------
-    e2e::XServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "bench_dragrate: cannot start Xvfb: %s\n", qPrintable(server.errorString()));
-        return 1;
-    }
-    bench::XProbe probe(server.displayName().toStdString());
+    e2e::XServer &server = start.server();
+    bench::XProbe &probe = start.probe();
     e2e::App plainTool(server, QStringLiteral(RANGERULER_PATH));
-    if (!probe.ok() || !plainTool.start()) {
+    if (!plainTool.start()) {
         std::fprintf(stderr, "bench_dragrate: %s\n", qPrintable(launchError("Xvfb", plainTool.errorString())));
         return 1;
     }

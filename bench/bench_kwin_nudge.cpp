@@ -12,6 +12,7 @@
 //     bench_kwin_nudge [rounds]
 
 #include "benchcommon.h"
+#include "benchstart.h"
 #include "guidelinelayout.h"
 #include "harnesscommon.h"
 #include "kwinsession.h"
@@ -19,12 +20,10 @@
 #include "xharness.h"
 #include "xprobe.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -149,8 +148,8 @@ void report(const char *label, const std::vector<double> &ms, int timeouts)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    bench::DriverStart start("bench_kwin_nudge", argc, argv, kDefaultRounds);
+    const int rounds = start.rounds();
 
     e2e::KWinSession session;
     const QString started = session.start(QStringLiteral(UNDERLAY_PATH));
@@ -182,15 +181,13 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    e2e::XServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "bench_kwin_nudge: cannot start Xvfb: %s\n", qPrintable(server.errorString()));
+    if (!start.start())
         return 1;
-    }
-    XProbe probe(server.displayName().toStdString());
+    e2e::XServer &server = start.server();
+    XProbe &probe = start.probe();
     X11Subject x11;
     x11.app = std::make_unique<e2e::App>(server, QStringLiteral(GUIDELINE_PATH));
-    if (!probe.ok() || !x11.app->start() || (x11.window = x11.app->waitForWindow()) == 0) {
+    if (!x11.app->start() || (x11.window = x11.app->waitForWindow()) == 0) {
         std::fprintf(stderr, "bench_kwin_nudge: guideline did not show on X11\n");
         return 1;
     }

@@ -9,17 +9,15 @@
 //     bench_latency [rounds]
 
 #include "benchcommon.h"
+#include "benchstart.h"
 #include "rangerulerlayout.h"
 #include "xharness.h"
 #include "xprobe.h"
-
-#include <QCoreApplication>
 
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <set>
@@ -221,19 +219,12 @@ DragResult dragHeightThumb(e2e::XServer &server, XProbe &probe, Subject &ruler)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-
-    e2e::XServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "bench_latency: cannot start Xvfb: %s\n", qPrintable(server.errorString()));
+    bench::DriverStart start("bench_latency", argc, argv, kDefaultRounds);
+    if (!start.start())
         return 1;
-    }
-    XProbe probe(server.displayName().toStdString());
-    if (!probe.ok()) {
-        std::fprintf(stderr, "bench_latency: cannot open the probe connection\n");
-        return 1;
-    }
+    const int rounds = start.rounds();
+    e2e::XServer &server = start.server();
+    XProbe &probe = start.probe();
 
     Subject bareKey = keySubject(QStringLiteral("barewindow, Up/Down key"), XK_Up, XK_Down);
     Subject sloped = keySubject(QStringLiteral("slopeline, Down/Up key on TrackBar1"), XK_Down, XK_Up);

@@ -8,7 +8,7 @@
 #include "Unit1.h"
 
 #include "benchcommon.h"
-#include "outlinebench.h"
+#include "ownserver.h"
 #include "shaperefresher.h"
 #include "xharness.h"
 
@@ -37,7 +37,7 @@ void roundTrip(xcb_connection_t *c)
 
 int main(int argc, char *argv[])
 {
-    const auto server = bench::startOwnServer();
+    const auto server = bench::startOwnServer("bench_shaperefresh");
     if (!server)
         return 1;
     QApplication app(argc, argv);

@@ -15,17 +15,15 @@
 //     bench_startup [rounds]
 
 #include "benchcommon.h"
+#include "benchstart.h"
 #include "guidelinelayout.h"
 #include "rangerulerlayout.h"
 #include "slopelinelayout.h"
 #include "xharness.h"
 #include "xprobe.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -166,19 +164,12 @@ double medianRatio(const std::vector<double> &a, const std::vector<double> &b)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-
-    e2e::XServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "bench_startup: cannot start Xvfb: %s\n", qPrintable(server.errorString()));
+    bench::DriverStart start("bench_startup", argc, argv, kDefaultRounds);
+    if (!start.start())
         return 1;
-    }
-    bench::XProbe probe(server.displayName().toStdString());
-    if (!probe.ok()) {
-        std::fprintf(stderr, "bench_startup: cannot open the probe connection\n");
-        return 1;
-    }
+    const int rounds = start.rounds();
+    e2e::XServer &server = start.server();
+    bench::XProbe &probe = start.probe();
 
     // 100 pixels into each line: its first row, which all three start with.
     const overlay::Size screen{1024, 768};

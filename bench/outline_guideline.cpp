@@ -8,6 +8,7 @@
 #include "outline.h"
 #include "outlinebench.h"
 #include "outlineregion.h"
+#include "ownserver.h"
 #include "xharness.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ namespace { } // namespace
 
 int main(int argc, char *argv[])
 {
-    const auto server = bench::startOwnServer();
+    const auto server = bench::startOwnServer("bench_outline_guideline");
     if (!server)
         return 1;
     QApplication app(argc, argv);

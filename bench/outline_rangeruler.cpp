@@ -8,6 +8,7 @@
 #include "outline.h"
 #include "outlinebench.h"
 #include "outlineregion.h"
+#include "ownserver.h"
 #include "xharness.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ constexpr int kReportRow = 120;
 
 int main(int argc, char *argv[])
 {
-    const auto server = bench::startOwnServer();
+    const auto server = bench::startOwnServer("bench_outline_rangeruler");
     if (!server)
         return 1;
     QApplication app(argc, argv);

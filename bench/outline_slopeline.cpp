@@ -6,6 +6,7 @@
 #include "benchcommon.h"
 #include "outlinebench.h"
 #include "outlineregion.h"
+#include "ownserver.h"
 #include "slopeoutline.h"
 #include "xharness.h"
 
@@ -21,7 +22,7 @@ constexpr int kPosition = 500;
 
 int main(int argc, char *argv[])
 {
-    const auto server = bench::startOwnServer();
+    const auto server = bench::startOwnServer("bench_outline_slopeline");
     if (!server)
         return 1;
     QApplication app(argc, argv);

@@ -1,7 +1,6 @@
 #include "outlinebench.h"
 
 #include "benchcommon.h"
-#include "platformchoice.h"
 #include "xharness.h"
 #include "xprobe.h"
 
@@ -164,21 +163,6 @@ int callsDoneUnderGrab(xcb_connection_t *c, XProbe &probe, int calls, Prepare &&
 }
 
 } // namespace
-
-std::unique_ptr<e2e::XServer> startOwnServer()
-{
-    auto server = std::make_unique<e2e::XServer>();
-    if (!server->start()) {
-        std::fprintf(stderr, "cannot start Xvfb: %s\n", qPrintable(server->errorString()));
-        return nullptr;
-    }
-    qputenv("DISPLAY", server->displayName().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", server->runtimeDir().toLocal8Bit());
-    qunsetenv("QT_QPA_PLATFORM");
-    qunsetenv("WAYLAND_DISPLAY");
-    overlay::prepareEnvironment();
-    return server;
-}
 
 int runOutlineBench(e2e::XServer &server, const OutlineCase &oc)
 {

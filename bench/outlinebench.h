@@ -6,7 +6,6 @@
 // and report through here.
 
 #include <functional>
-#include <memory>
 #include <string>
 
 class QWidget;
@@ -16,11 +15,6 @@ class XServer;
 }
 
 namespace bench {
-
-// Starts a private Xvfb and points DISPLAY at it, with the tools' own
-// environment (device pixels, the xcb platform). Must run before the
-// QApplication exists; returns null (after saying why) on failure.
-std::unique_ptr<e2e::XServer> startOwnServer();
 
 struct OutlineCase {
     std::string tool;

@@ -64,14 +64,7 @@ for preset in "${presets[@]}"; do
   fi
   if [[ $preset == ci && $analysis == yes ]]; then
     echo "== clang-tidy =="
-    # The project's own sources (not the generated moc files) in the ci
-    # build's compile_commands.json; checks and their reasons in .clang-tidy.
-    # For each file it echoes the command and counts the warnings it
-    # suppressed there; only what it finds is shown.
-    run-clang-tidy -p build/ci -quiet -j "$jobs" \
-      "^$PWD/(overlayframe|guideline|rangeruler|slopeline|packaging|tests|bench)/" 2>&1 |
-      sed -E 's/\x1b\[[0-9;]*m//g' |
-      { grep -Ev '^(clang-tidy(-[0-9]+)? .*-p=|[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$)' || true; }
+    scripts/tidy.sh "$jobs"
   fi
 done
 

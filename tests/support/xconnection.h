@@ -8,7 +8,9 @@
 #include <QSize>
 #include <QString>
 
-struct _XDisplay;
+// Xlib's own name for what it calls Display, declared here as Xlib declares
+// it: reserved, but not ours to rename.
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier)
 struct xcb_connection_t;
 
 namespace e2e {

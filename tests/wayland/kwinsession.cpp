@@ -72,18 +72,6 @@ QByteArray readToEnd(int fd, int timeoutMs)
     return done && ended ? data : QByteArray();
 }
 
-// KWin ends its own Xwayland on the way out: it gets longer than an X server.
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-}
-
 } // namespace
 
 struct KWinSession::Wayland {
@@ -354,11 +342,6 @@ bool KWinSession::releaseButton()
     return roundtrip();
 }
 
-bool KWinSession::click(QPoint screen)
-{
-    return movePointer(screen) && pressButton() && releaseButton();
-}
-
 QImage KWinSession::screenshot()
 {
     if (!m_hostDisplay.isEmpty())
@@ -512,49 +495,6 @@ int KWinSession::allLoadedScripts()
     for (const QString &n : children(QStringLiteral("/Scripting")))
         count += byId.match(n).hasMatch() ? 1 : 0;
     return count;
-}
-
-// ---------------------------------------------------------------------------
-
-SessionProgram::SessionProgram(const KWinSession &session, const QString &program, const QStringList &arguments,
-                               const QProcessEnvironment &extra)
-{
-    QProcessEnvironment env = session.programEnvironment();
-    for (const QString &key : extra.keys())
-        env.insert(key, extra.value(key));
-    m_process.setProcessEnvironment(env);
-    m_process.start(program, arguments);
-}
-
-SessionProgram::~SessionProgram()
-{
-    stop();
-}
-
-bool SessionProgram::waitForExit()
-{
-    return waitForState([&] { return m_process.state() == QProcess::NotRunning; });
-}
-
-QString SessionProgram::errorOutput()
-{
-    m_stderr += m_process.readAllStandardError();
-    return QString::fromLocal8Bit(m_stderr);
-}
-
-void SessionProgram::stop()
-{
-    stopProcess(m_process);
-}
-
-QString describeFailure(const QString &what, SessionProgram *tool, const KWinSession *session)
-{
-    QString text = what;
-    if (tool)
-        text += QStringLiteral("\ntool stderr: ") + tool->errorOutput();
-    if (session && !session->errorString().isEmpty())
-        text += QStringLiteral("\nsession: ") + session->errorString();
-    return text;
 }
 
 QImage KWinSession::hostScreenshot()

@@ -7,6 +7,7 @@
 // window rules through its scripting interface. The test process opens no Qt
 // GUI connection; what it learns comes from the compositor.
 
+#include "compositorsession.h"
 #include "harnesscommon.h"
 #include "underlayprocess.h"
 
@@ -31,16 +32,14 @@ namespace e2e {
 // clientList() in KWin 5, windowList() in KWin 6.
 inline constexpr char kKWinWindowsJs[] = "(workspace.windowList ? workspace.windowList() : workspace.clientList())";
 
-class KWinSession
+class KWinSession : public CompositorSession
 {
 public:
     // `screen` is the output's size in logical pixels and `scale` its scale
     // (2 for a desktop at 200 %, 1.5 at 150 %): the output has screen x scale
     // device pixels, which screenshots show.
     explicit KWinSession(QSize screen = {1024, 768}, qreal scale = 1);
-    ~KWinSession();
-    KWinSession(const KWinSession &) = delete;
-    KWinSession &operator=(const KWinSession &) = delete;
+    ~KWinSession() override;
 
     // Starts the session bus, KWin and its Xwayland, connects, and starts the
     // underlay at `underlayPath`. Empty when all are up, a text starting with
@@ -48,7 +47,7 @@ public:
     // wrong.
     QString start(const QString &underlayPath);
     // The last thing that went wrong after start(), for failure messages.
-    QString errorString() const { return m_error; }
+    QString errorString() const override { return m_error; }
     // What KWin and the underlay wrote so far, for failure messages.
     QString log();
 
@@ -60,19 +59,16 @@ public:
     // The environment a program of this KDE Plasma Wayland session gets:
     // WAYLAND_DISPLAY, DISPLAY (its Xwayland), the session bus, session type
     // and desktop name, and no QT_QPA_PLATFORM.
-    QProcessEnvironment programEnvironment() const;
+    QProcessEnvironment programEnvironment() const override;
 
-    // --- input, through the compositor -----------------------------------
+    // --- input, through KWin's fake-input protocol ----------------------------
     // Each returns once KWin has dispatched it; false if the connection to
     // KWin failed.
-    bool movePointer(QPoint screen);
-    bool pressButton();
-    bool releaseButton();
-    bool click(QPoint screen);
+    bool movePointer(QPoint screen) override;
+    bool pressButton() override;
+    bool releaseButton() override;
 
-    // --- the Wayland window beneath ----------------------------------------
-    // Every press the underlay reported so far, in order.
-    QList<QPoint> underlayPresses() { return m_underlay.presses(); }
+    QList<QPoint> underlayPresses() override { return m_underlay.presses(); }
 
     // --- the compositor's own state ----------------------------------------
     // The whole output as the compositor composes it; null on failure, with
@@ -139,32 +135,5 @@ private:
     int m_scripts = 0;
     QStringList m_ownScripts;
 };
-
-// A program run inside the session, with the session's environment plus
-// `extra`; what it writes to stderr is kept for failure messages.
-class SessionProgram
-{
-public:
-    SessionProgram(const KWinSession &session, const QString &program, const QStringList &arguments = {},
-                   const QProcessEnvironment &extra = {});
-    ~SessionProgram();
-    SessionProgram(const SessionProgram &) = delete;
-    SessionProgram &operator=(const SessionProgram &) = delete;
-
-    QString errorOutput();
-    qint64 pid() const { return m_process.processId(); }
-    // Whether the program has ended by itself within the state timeout.
-    bool waitForExit();
-    // Closes the program (SIGTERM, then SIGKILL).
-    void stop();
-
-private:
-    QProcess m_process;
-    QByteArray m_stderr;
-};
-
-// A failure message: `what`, then what the tool wrote to stderr and what
-// last went wrong in the session (either may be null).
-QString describeFailure(const QString &what, SessionProgram *tool, const KWinSession *session);
 
 } // namespace e2e

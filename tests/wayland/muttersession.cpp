@@ -255,37 +255,6 @@ bool MutterSession::releaseButton()
     return callSession("NotifyPointerButton", {kLeftButton, false});
 }
 
-bool MutterSession::click(QPoint screen)
-{
-    return movePointer(screen) && pressButton() && releaseButton();
-}
-
-std::optional<bool> MutterSession::clickReachesUnderlay(QPoint at, QPoint probe)
-{
-    const qsizetype before = underlayPresses().size();
-    if (!click(at) || !click(probe))
-        return std::nullopt;
-    qsizetype probeIndex = -1;
-    waitForState([&] {
-        const QList<QPoint> presses = underlayPresses();
-        for (qsizetype i = before; i < presses.size(); ++i) {
-            if (presses[i] == probe) {
-                probeIndex = i;
-                return true;
-            }
-        }
-        return false;
-    });
-    if (probeIndex < 0)
-        return std::nullopt;
-    const QList<QPoint> presses = underlayPresses();
-    for (qsizetype i = before; i < probeIndex; ++i) {
-        if (presses[i] == at)
-            return true;
-    }
-    return false;
-}
-
 bool MutterSession::isManaged(XWindow w) const
 {
     return cardinalProperty(w, "WM_STATE") == std::optional<quint32>(NormalState);

@@ -7,6 +7,7 @@
 // Input never goes through XTest: only the compositor's input path decides
 // whether a click lands on an X window or on the Wayland window beneath it.
 
+#include "compositorsession.h"
 #include "harnesscommon.h"
 #include "underlayprocess.h"
 #include "xstate.h"
@@ -23,13 +24,11 @@
 
 namespace e2e {
 
-class MutterSession : public XState
+class MutterSession : public CompositorSession, public XState
 {
 public:
     explicit MutterSession(QSize screen = {1024, 768});
-    ~MutterSession();
-    MutterSession(const MutterSession &) = delete;
-    MutterSession &operator=(const MutterSession &) = delete;
+    ~MutterSession() override;
 
     // Starts mutter, its Xwayland and the remote desktop session, and the
     // underlay at `underlayPath`. Empty when all are up and a click reaches
@@ -37,7 +36,7 @@ public:
     // not installed, otherwise what went wrong.
     QString start(const QString &underlayPath);
     // The last input request mutter refused, for failure messages.
-    QString errorString() const { return m_error; }
+    QString errorString() const override { return m_error; }
     QString log(); // what mutter and the underlay wrote to stderr so far
 
     QSize screenSize() const { return m_screen; }
@@ -47,25 +46,17 @@ public:
     // The environment a program of this session gets: DISPLAY (its
     // Xwayland) and its authority, WAYLAND_DISPLAY, the session bus and
     // session type, and no QT_QPA_PLATFORM.
-    QProcessEnvironment programEnvironment() const;
+    QProcessEnvironment programEnvironment() const override;
 
-    // --- input, through the compositor -------------------------------------
+    // --- input, through mutter's RemoteDesktop interface ---------------------
     // The position is kept here: mutter takes relative motion without
     // acceleration, and every target lies on the output. Each returns once
     // mutter has taken the request; false if it refused it.
-    bool movePointer(QPoint screen);
-    bool pressButton();
-    bool releaseButton();
-    bool click(QPoint screen);
+    bool movePointer(QPoint screen) override;
+    bool pressButton() override;
+    bool releaseButton() override;
 
-    // --- the Wayland window beneath -------------------------------------
-    // Every press the underlay reported so far, in order.
-    QList<QPoint> underlayPresses() { return m_underlay.presses(); }
-    // Clicks at `at`, then at `probe` (off any tool), and reports whether the
-    // underlay saw the press at `at` before the probe's own press arrived
-    // (none if the probe's never came). No timeout decides a failure: the probe's
-    // press reaches the underlay after any earlier press would have.
-    std::optional<bool> clickReachesUnderlay(QPoint at, QPoint probe);
+    QList<QPoint> underlayPresses() override { return m_underlay.presses(); }
 
     // --- the Xwayland server (the rest through XState) ----------------------
     // Whether the window manager took the window in (WM_STATE is Normal).

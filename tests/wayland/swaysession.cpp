@@ -43,17 +43,6 @@ SwayUser swayUser()
     return {65534, 65534};
 }
 
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-}
-
 // The milliseconds a device stamps its events with.
 std::uint32_t eventTime()
 {
@@ -371,11 +360,6 @@ bool SwaySession::releaseButton()
     return seatCommand({QStringLiteral("release"), QStringLiteral("button1")});
 }
 
-bool SwaySession::click(QPoint screen)
-{
-    return movePointer(screen) && pressButton() && releaseButton();
-}
-
 bool SwaySession::movePointerBy(QPoint delta)
 {
     if (!m_wl || !m_wl->pointer)
@@ -443,51 +427,6 @@ QImage SwaySession::screenshot()
         return {};
     }
     return shot.convertToFormat(QImage::Format_RGB32);
-}
-
-// ---------------------------------------------------------------------------
-
-SwayProgram::SwayProgram(const SwaySession &session, const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &extra)
-{
-    QProcessEnvironment env = session.programEnvironment();
-    for (const QString &key : extra.keys())
-        env.insert(key, extra.value(key));
-    m_process.setProcessEnvironment(env);
-    m_process.start(program, arguments);
-    m_process.waitForStarted();
-    m_pid = m_process.processId();
-}
-
-SwayProgram::~SwayProgram()
-{
-    stop();
-}
-
-bool SwayProgram::waitForExit()
-{
-    return waitForState([&] { return m_process.state() == QProcess::NotRunning; });
-}
-
-QString SwayProgram::errorOutput()
-{
-    m_stderr += m_process.readAllStandardError();
-    return QString::fromLocal8Bit(m_stderr);
-}
-
-void SwayProgram::stop()
-{
-    stopProcess(m_process);
-}
-
-QString describeFailure(const QString &what, SwayProgram *tool, SwaySession *session)
-{
-    QString text = what;
-    if (tool)
-        text += QStringLiteral("\ntool stderr: ") + tool->errorOutput();
-    if (session && !session->errorString().isEmpty())
-        text += QStringLiteral("\nsession: ") + session->errorString();
-    return text;
 }
 
 } // namespace e2e

@@ -8,6 +8,7 @@
 // sway's tree, from the underlay's reports and from screenshots taken through
 // sway's screencopy (grim). The test process opens no Qt GUI connection.
 
+#include "compositorsession.h"
 #include "harnesscommon.h"
 #include "underlayprocess.h"
 
@@ -28,21 +29,19 @@
 
 namespace e2e {
 
-class SwaySession
+class SwaySession : public CompositorSession
 {
 public:
     // `screen` is the output's size: one output at scale 1.
     explicit SwaySession(QSize screen = {1024, 768});
-    ~SwaySession();
-    SwaySession(const SwaySession &) = delete;
-    SwaySession &operator=(const SwaySession &) = delete;
+    ~SwaySession() override;
 
     // Starts sway, gives its seat a pointer and starts the underlay at
     // `underlayPath`. Empty when all are up, a text starting with kSkipPrefix
     // when a program needed is not installed, otherwise what went wrong.
     QString start(const QString &underlayPath);
     // The last thing that went wrong after start(), for failure messages.
-    QString errorString() const { return m_error; }
+    QString errorString() const override { return m_error; }
     // What sway and the underlay wrote so far, for failure messages.
     QString log();
 
@@ -53,25 +52,22 @@ public:
     // The environment a program of this sway session gets: WAYLAND_DISPLAY,
     // its runtime directory, SWAYSOCK, the session type and desktop name, and
     // no DISPLAY (no Xwayland) and no QT_QPA_PLATFORM.
-    QProcessEnvironment programEnvironment() const;
+    QProcessEnvironment programEnvironment() const override;
 
     // --- input, through sway's seat ----------------------------------------
     // Each returns once sway has handled it; false if sway refused it.
     // Puts the pointer at `screen` (swaymsg seat - cursor set).
-    bool movePointer(QPoint screen);
+    bool movePointer(QPoint screen) override;
     // The left button (swaymsg seat - cursor press|release button1).
-    bool pressButton();
-    bool releaseButton();
-    bool click(QPoint screen);
+    bool pressButton() override;
+    bool releaseButton() override;
     // Moves the pointer by `delta` as a mouse does: relative motion of the
     // seat's pointer device. sway's own drags (an interactive move it runs
     // for a client) follow only such motion; the cursor commands place the
     // cursor without it.
     bool movePointerBy(QPoint delta);
 
-    // --- the Wayland window beneath ----------------------------------------
-    // Every press the underlay reported so far, in order.
-    QList<QPoint> underlayPresses() { return m_underlay.presses(); }
+    QList<QPoint> underlayPresses() override { return m_underlay.presses(); }
 
     // --- the compositor's own state ----------------------------------------
     // A window as sway's tree has it.
@@ -111,36 +107,5 @@ private:
     std::unique_ptr<Wayland> m_wl;
     UnderlayProcess m_underlay;
 };
-
-// A program run inside the session, with the session's environment plus
-// `extra`; what it writes to stderr is kept for failure messages.
-class SwayProgram
-{
-public:
-    SwayProgram(const SwaySession &session, const QString &program, const QStringList &arguments = {},
-                const QProcessEnvironment &extra = {});
-    ~SwayProgram();
-    SwayProgram(const SwayProgram &) = delete;
-    SwayProgram &operator=(const SwayProgram &) = delete;
-
-    QString errorOutput();
-    qint64 pid() const { return m_pid; }
-    // Whether the program has ended by itself within the state timeout.
-    bool waitForExit();
-    // How it ended, once it has.
-    bool exitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
-    int exitCode() const { return m_process.exitCode(); }
-    // Closes the program (SIGTERM, then SIGKILL).
-    void stop();
-
-private:
-    QProcess m_process;
-    qint64 m_pid = 0; // kept: QProcess forgets it once the program ends
-    QByteArray m_stderr;
-};
-
-// A failure message: `what`, then what the tool wrote to stderr and what
-// last went wrong in the session (either may be null).
-QString describeFailure(const QString &what, SwayProgram *tool, SwaySession *session);
 
 } // namespace e2e

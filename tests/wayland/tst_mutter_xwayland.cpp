@@ -199,11 +199,7 @@ WindowResult TestMutterXwayland::runOneWindow()
     r.stripClick = true;
 
     // The drag: press on the bare strip, move, release; the window follows.
-    m_session->movePointer(origin + kStripSurface);
-    m_session->pressButton();
-    for (int step = 1; step <= 5; ++step)
-        m_session->movePointer(origin + kStripSurface + kDragBy * step / 5);
-    m_session->releaseButton();
+    m_session->drag(origin + kStripSurface, origin + kStripSurface + kDragBy, 5);
     r.drag = waitForState([&] { return m_session->geometry(window).topLeft() == origin + kDragBy; });
     if (!r.drag) {
         const QPoint at = m_session->geometry(window).topLeft() - origin;

@@ -92,7 +92,7 @@ private:
     QString failure(const QString &what);
 
     std::unique_ptr<SwaySession> m_session;
-    std::unique_ptr<SwayProgram> m_tool;
+    std::unique_ptr<SessionProgram> m_tool;
     QPoint m_origin;
 };
 
@@ -157,7 +157,7 @@ void TestWaylandSway::expectSeeThroughLost()
 
 bool TestWaylandSway::startTool(const ToolPoints &t)
 {
-    m_tool = std::make_unique<SwayProgram>(*m_session, t.program);
+    m_tool = std::make_unique<SessionProgram>(*m_session, t.program);
     // sway floats a window of a fixed size; tiled, it would fill the output.
     std::optional<SwaySession::Window> window;
     if (!waitForState([&] {
