@@ -9,6 +9,8 @@
 using overlay::ws::KWinScriptApi;
 using overlay::ws::KWinStep;
 
+Q_DECLARE_METATYPE(KWinStep)
+
 class TestKWinScript : public QObject
 {
     Q_OBJECT
@@ -123,8 +125,6 @@ void TestKWinScript::probeUnloadsItsMarkerBeforeItself()
     QVERIFY(!scriptOf(KWinStep::moveBy(0, 0)).contains(marker));
     QVERIFY(!QString::fromUtf8(overlay::ws::kwinMarkerScript()).contains(QStringLiteral("unloadScript")));
 }
-
-Q_DECLARE_METATYPE(KWinStep)
 
 QTEST_APPLESS_MAIN(TestKWinScript)
 #include "tst_kwinscript.moc"

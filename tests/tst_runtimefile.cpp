@@ -30,10 +30,16 @@ namespace {
 // What stands at the path under test, made inside a private base directory.
 enum class Place { PrivateDir, GroupReadable, OthersWritable, LinkToPrivateDir, PlainFile, Missing, OtherOwner };
 
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+
+namespace {
+
 // Makes `place` at `base`/x; its path, or empty when this user cannot make it.
 QString makePlace(const QString &base, Place place)
 {
-    const QString path = base + QStringLiteral("/x");
+    QString path = base + QStringLiteral("/x");
     const QByteArray p = QFile::encodeName(path);
     switch (place) {
     case Place::PrivateDir:
@@ -169,8 +175,6 @@ void TestRuntimeFile::noFreshFileWhereNoneCanBeMade()
         QVERIFY(::mkdir(QFile::encodeName(closed).constData(), 0500) == 0);
     QVERIFY(overlay::ws::writeFreshFile(closed, QStringLiteral("pre-"), QStringLiteral(".js"), "a").isEmpty());
 }
-
-Q_DECLARE_METATYPE(Place)
 
 QTEST_APPLESS_MAIN(TestRuntimeFile)
 #include "tst_runtimefile.moc"

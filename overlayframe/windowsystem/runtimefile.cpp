@@ -60,7 +60,7 @@ bool writeNewFile(const QString &path, const QByteArray &text)
 QString writeFreshFile(const QString &dir, const QString &prefix, const QString &suffix, const QByteArray &text)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString path
+        QString path
             = QStringLiteral("%1/%2%3%4")
                   .arg(dir, prefix,
                        QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')),

@@ -22,6 +22,12 @@ namespace {
 // How a row's script text differs from what the backend writes.
 enum class Script { AsMade, SyntaxError, ThrowsFirst, NeverFinishes, NameHeld };
 
+} // namespace
+
+Q_DECLARE_METATYPE(Script)
+
+namespace {
+
 QByteArray scriptFor(Script kind, const KWinScriptApi &api, qint64 pid, int serial, const KWinStep &step)
 {
     QByteArray text = overlay::ws::kwinScript(api, pid, serial, step);
@@ -121,8 +127,6 @@ void TestKWinScriptRunner::probeTellsARunFromADrop()
     m_session->unloadOwnScripts();
     QVERIFY(!m_session->scriptLoaded(name));
 }
-
-Q_DECLARE_METATYPE(Script)
 
 QTEST_GUILESS_MAIN(TestKWinScriptRunner)
 #include "tst_kwinscriptrunner.moc"
