@@ -355,8 +355,12 @@ void runTwoMonitorRows(const SharedRowFacts &facts)
         QVERIFY(press.x() < kBorder);
         s.server->click(press);
         QTRY_VERIFY2_WITH_TIMEOUT(s.origin() == place - QPoint(0, 1), qPrintable(where(s.origin())), kStateTimeoutMs);
-        const QPoint after = s.server->pointerPosition();
-        QVERIFY2(after == target || after == QPoint(kBorder - 1, target.y()), qPrintable(where(after)));
+        // The window moves first, the pointer after it: wait for both.
+        const auto pointerPlaced = [&] {
+            const QPoint after = s.server->pointerPosition();
+            return after == target || after == QPoint(kBorder - 1, target.y());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(pointerPlaced(), qPrintable(where(s.server->pointerPosition())), kStateTimeoutMs);
         QVERIFY(holdsFor([&] { return otherWindows(s).isEmpty(); }));
         QCOMPARE(s.shape(), facts.outline);
         const QPoint up = s.origin() - QPoint(0, 300);
