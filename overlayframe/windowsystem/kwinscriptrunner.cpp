@@ -7,8 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <optional>
@@ -83,17 +83,25 @@ void KWinScriptRunner::queue(const KWinStep &step, std::function<void(bool)> fin
         next();
 }
 
-bool KWinScriptRunner::runAndWait(const KWinStep &step)
+bool KWinScriptRunner::runNow(const KWinStep &step)
 {
-    std::optional<bool> ran;
-    QEventLoop loop;
-    queue(step, [&](bool ok) {
-        ran = ok;
-        loop.quit();
-    });
-    if (!ran)
-        loop.exec();
-    return *ran;
+    if (m_busy)
+        return false;
+    m_busy = true;
+    if (begin({step, {}})) {
+        for (;;) {
+            const Next then = answered(m_bus.call(question(), QDBus::Block, kCallTimeoutMs));
+            if (then == Next::Finished)
+                break;
+            if (then == Next::AskLater)
+                QThread::msleep(kPollMs);
+        }
+    }
+    const bool ran = finish();
+    m_busy = false;
+    if (!m_queue.empty())
+        next();
+    return ran;
 }
 
 template <typename F>
@@ -107,8 +115,117 @@ void KWinScriptRunner::whenAnswered(const QDBusMessage &call, F &&then)
             });
 }
 
-// A step: write its script (and marker), load them, start them, wait until
-// the script has unloaded itself (and its marker); then the next.
+// Makes a step the current one and writes its script (and marker); false,
+// with the failure noted, when it cannot.
+bool KWinScriptRunner::begin(Queued queued)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    const int serial = ++m_count;
+    m_current = {};
+    m_current.step = queued.step;
+    m_current.finished = std::move(queued.finished);
+    m_current.name = kwinScriptName(pid, serial);
+    m_took.start();
+    if (m_current.step.provesItRan) {
+        m_current.markerName = kwinMarkerName(pid, serial);
+        m_current.markerPath = writeFreshFile(m_dir, kFilePrefix, kFileSuffix, kwinMarkerScript());
+        if (m_current.markerPath.isEmpty()) {
+            failed(QStringLiteral("cannot write a script in %1").arg(m_dir));
+            return false;
+        }
+    }
+    m_current.path = writeFreshFile(m_dir, kFilePrefix, kFileSuffix, m_makeScript(m_api, pid, serial, m_current.step));
+    if (m_current.path.isEmpty()) {
+        failed(QStringLiteral("cannot write a script in %1").arg(m_dir));
+        return false;
+    }
+    m_current.stage = m_current.markerName.isEmpty() ? Stage::LoadScript : Stage::LoadMarker;
+    return true;
+}
+
+QDBusMessage KWinScriptRunner::question() const
+{
+    switch (m_current.stage) {
+    case Stage::LoadMarker:
+        return scriptingCall(QStringLiteral("loadScript"), {m_current.markerPath, m_current.markerName});
+    case Stage::LoadScript:
+        return scriptingCall(QStringLiteral("loadScript"), {m_current.path, m_current.name});
+    case Stage::Start:
+        // Starts every loaded script not yet running: ours among them.
+        return scriptingCall(QStringLiteral("start"), {});
+    case Stage::AwaitScript:
+        return scriptingCall(QStringLiteral("isScriptLoaded"), {m_current.name});
+    case Stage::AwaitMarker:
+        return scriptingCall(QStringLiteral("isScriptLoaded"), {m_current.markerName});
+    }
+    return {};
+}
+
+KWinScriptRunner::Next KWinScriptRunner::answered(const QDBusMessage &reply)
+{
+    switch (m_current.stage) {
+    case Stage::LoadMarker:
+    case Stage::LoadScript: {
+        const bool marker = m_current.stage == Stage::LoadMarker;
+        const QString &name = marker ? m_current.markerName : m_current.name;
+        // KWin answers -1 for a name it already holds.
+        const std::optional<QVariant> id = firstAnswer(reply);
+        if (!id || id->toInt() < 0) {
+            if (onRefused)
+                onRefused();
+            return failed(
+                QStringLiteral("loadScript %1: %2").arg(name, id ? QStringLiteral("refused") : reply.errorMessage()));
+        }
+        m_loaded.insert(name);
+        m_current.stage = marker ? Stage::LoadScript : Stage::Start;
+        return Next::Ask;
+    }
+    case Stage::Start:
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            if (onRefused)
+                onRefused();
+            return failed(QStringLiteral("start: %1").arg(reply.errorMessage()));
+        }
+        m_current.stage = Stage::AwaitScript;
+        return Next::Ask;
+    case Stage::AwaitScript: {
+        const std::optional<QVariant> loaded = firstAnswer(reply);
+        if (!loaded)
+            return failed(QStringLiteral("isScriptLoaded: %1").arg(reply.errorMessage()));
+        if (loaded->toBool()) {
+            // A window that never showed, say: the script waits no more.
+            if (m_took.elapsed() > kStepTimeoutMs)
+                return failed(QStringLiteral("%1 did not finish").arg(m_current.name));
+            return Next::AskLater;
+        }
+        m_loaded.remove(m_current.name);
+        if (m_current.markerName.isEmpty())
+            return Next::Finished;
+        m_current.stage = Stage::AwaitMarker;
+        return Next::Ask;
+    }
+    case Stage::AwaitMarker: {
+        const std::optional<QVariant> loaded = firstAnswer(reply);
+        if (!loaded)
+            return failed(QStringLiteral("isScriptLoaded: %1").arg(reply.errorMessage()));
+        // KWin dropped the script without running it to its end: an error
+        // in it, say.
+        if (loaded->toBool())
+            return failed(QStringLiteral("%1 was unloaded without having run").arg(m_current.name));
+        m_loaded.remove(m_current.markerName);
+        return Next::Finished;
+    }
+    }
+    return failed(QStringLiteral("no such stage"));
+}
+
+KWinScriptRunner::Next KWinScriptRunner::failed(const QString &why)
+{
+    m_current.failure = why;
+    return Next::Finished;
+}
+
+// The next queued step, its questions answered through the event loop.
 void KWinScriptRunner::next()
 {
     if (m_queue.empty()) {
@@ -118,106 +235,40 @@ void KWinScriptRunner::next()
     m_busy = true;
     Queued queued = std::move(m_queue.front());
     m_queue.pop_front();
-    const qint64 pid = QCoreApplication::applicationPid();
-    const int serial = ++m_count;
-    m_current = {queued.step, kwinScriptName(pid, serial), {}, {}, {}, std::move(queued.finished)};
-    m_took.start();
-    if (m_current.step.provesItRan) {
-        m_current.markerName = kwinMarkerName(pid, serial);
-        m_current.markerPath = writeFreshFile(m_dir, kFilePrefix, kFileSuffix, kwinMarkerScript());
-        if (m_current.markerPath.isEmpty()) {
-            finish(QStringLiteral("cannot write a script in %1").arg(m_dir));
-            return;
-        }
+    if (begin(std::move(queued))) {
+        ask();
+    } else {
+        finish();
+        next();
     }
-    m_current.path = writeFreshFile(m_dir, kFilePrefix, kFileSuffix, m_makeScript(m_api, pid, serial, m_current.step));
-    if (m_current.path.isEmpty()) {
-        finish(QStringLiteral("cannot write a script in %1").arg(m_dir));
-        return;
-    }
-    const auto loadScript = [this] { load(m_current.name, m_current.path, [this] { start(); }); };
-    if (m_current.markerName.isEmpty())
-        loadScript();
-    else
-        load(m_current.markerName, m_current.markerPath, loadScript);
 }
 
-void KWinScriptRunner::load(const QString &name, const QString &path, const std::function<void()> &then)
+void KWinScriptRunner::ask()
 {
-    whenAnswered(scriptingCall(QStringLiteral("loadScript"), {path, name}),
-                 [this, name, then](const QDBusMessage &loaded) {
-                     // KWin answers -1 for a name it already holds.
-                     const std::optional<QVariant> id = firstAnswer(loaded);
-                     if (!id || id->toInt() < 0) {
-                         if (onRefused)
-                             onRefused();
-                         finish(QStringLiteral("loadScript %1: %2")
-                                    .arg(name, id ? QStringLiteral("refused") : loaded.errorMessage()));
-                         return;
-                     }
-                     m_loaded.insert(name);
-                     then();
-                 });
-}
-
-void KWinScriptRunner::start()
-{
-    // Starts every loaded script not yet running: ours among them.
-    whenAnswered(scriptingCall(QStringLiteral("start"), {}), [this](const QDBusMessage &started) {
-        if (started.type() != QDBusMessage::ReplyMessage) {
-            if (onRefused)
-                onRefused();
-            finish(QStringLiteral("start: %1").arg(started.errorMessage()));
-        } else {
-            waitUntilUnloaded();
+    whenAnswered(question(), [this](const QDBusMessage &reply) {
+        switch (answered(reply)) {
+        case Next::Ask:
+            ask();
+            break;
+        case Next::AskLater:
+            QTimer::singleShot(kPollMs, this, &KWinScriptRunner::ask);
+            break;
+        case Next::Finished:
+            finish();
+            next();
+            break;
         }
     });
 }
 
-void KWinScriptRunner::waitUntilUnloaded()
-{
-    whenAnswered(scriptingCall(QStringLiteral("isScriptLoaded"), {m_current.name}), [this](const QDBusMessage &r) {
-        const std::optional<QVariant> loaded = firstAnswer(r);
-        if (!loaded) {
-            finish(QStringLiteral("isScriptLoaded: %1").arg(r.errorMessage()));
-        } else if (!loaded->toBool()) {
-            m_loaded.remove(m_current.name);
-            if (m_current.markerName.isEmpty())
-                finish({});
-            else
-                checkMarkerGone();
-        } else if (m_took.elapsed() > kStepTimeoutMs) {
-            // A window that never showed, say: the script waits no more.
-            finish(QStringLiteral("%1 did not finish").arg(m_current.name));
-        } else {
-            QTimer::singleShot(kPollMs, this, &KWinScriptRunner::waitUntilUnloaded);
-        }
-    });
-}
-
-void KWinScriptRunner::checkMarkerGone()
-{
-    whenAnswered(scriptingCall(QStringLiteral("isScriptLoaded"), {m_current.markerName}),
-                 [this](const QDBusMessage &r) {
-                     const std::optional<QVariant> loaded = firstAnswer(r);
-                     if (!loaded) {
-                         finish(QStringLiteral("isScriptLoaded: %1").arg(r.errorMessage()));
-                     } else if (loaded->toBool()) {
-                         // KWin dropped the script without running it to
-                         // its end: an error in it, say.
-                         finish(QStringLiteral("%1 was unloaded without having run").arg(m_current.name));
-                     } else {
-                         m_loaded.remove(m_current.markerName);
-                         finish({});
-                     }
-                 });
-}
-
-void KWinScriptRunner::finish(const QString &failure)
+// Ends the current step: its files removed, whatever of it is still loaded
+// unloaded when it failed, its caller told. Whether it ran to its end.
+bool KWinScriptRunner::finish()
 {
     for (const QString &path : {m_current.path, m_current.markerPath})
         if (!path.isEmpty())
             QFile::remove(path);
+    const QString failure = m_current.failure;
     if (!failure.isEmpty()) {
         qCWarning(lcWindowSystem).noquote() << "KWin script step failed:" << failure;
         for (const QString &name : {m_current.name, m_current.markerName})
@@ -226,11 +277,11 @@ void KWinScriptRunner::finish(const QString &failure)
     }
     qCDebug(lcWindowSystem).noquote() << "KWin step" << m_current.name << kindName(m_current.step.kind)
                                       << (failure.isEmpty() ? "done in" : "given up after") << m_took.elapsed() << "ms";
-    // The callback may start a step of its own: it sees this one done.
+    // The callback may queue a step of its own: it sees this one done.
     Current done = std::exchange(m_current, {});
     if (done.finished)
         done.finished(failure.isEmpty());
-    next();
+    return failure.isEmpty();
 }
 
 void KWinScriptRunner::unload(const QString &name)

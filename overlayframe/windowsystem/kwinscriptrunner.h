@@ -3,12 +3,14 @@
 // Runs the KWin backend's steps through KWin's scripting interface on the
 // session bus (org.kde.KWin, /Scripting), one after another, each as its own
 // script: written fresh into a private directory, loaded, started, and
-// waited for until it has unloaded itself. Nothing here blocks the GUI
-// thread, and nothing of ours stays loaded in KWin once the program ends.
+// waited for until it has unloaded itself. The same stages serve a queued
+// step, answered through the event loop, and the start-up probe, answered
+// at once. Nothing of ours stays loaded in KWin once the program ends.
 
 #include "kwinscript.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
@@ -16,8 +18,6 @@
 
 #include <deque>
 #include <functional>
-
-class QDBusMessage;
 
 namespace overlay::ws {
 
@@ -37,17 +37,27 @@ public:
     // Called each time KWin does not load or start one of our scripts.
     std::function<void()> onRefused;
 
-    // Queues a step; `finished` learns whether it ran to its end.
+    // Queues a step; `finished` learns whether it ran to its end. Nothing
+    // waits on the GUI thread.
     void queue(const KWinStep &step, std::function<void(bool)> finished = {});
-    // Queues a step and returns once it has finished, events going on
-    // meanwhile: for the probe at start-up.
-    bool runAndWait(const KWinStep &step);
+    // Runs a step at once and waits for it, for the probe at start-up: no
+    // event is handled meanwhile, so the program's start goes on exactly as
+    // before the call. False if it did not run to its end, or if queued
+    // steps are under way.
+    bool runNow(const KWinStep &step);
 
 private:
     struct Queued {
         KWinStep step;
         std::function<void(bool)> finished;
     };
+    // Each step asks KWin in stages: load its marker (if it proves it ran),
+    // load the script, start it, wait until the script and then its marker
+    // are unloaded.
+    enum class Stage { LoadMarker, LoadScript, Start, AwaitScript, AwaitMarker };
+    // What follows an answer: the next question now, the same one a little
+    // later, or the step's end.
+    enum class Next { Ask, AskLater, Finished };
     struct Current {
         KWinStep step;
         QString name;
@@ -55,16 +65,19 @@ private:
         QString markerName;
         QString markerPath;
         std::function<void(bool)> finished;
+        Stage stage = Stage::LoadScript;
+        QString failure;
     };
 
     template <typename F>
     void whenAnswered(const QDBusMessage &call, F &&then);
+    bool begin(Queued queued);
+    QDBusMessage question() const;
+    Next answered(const QDBusMessage &reply);
+    Next failed(const QString &why);
     void next();
-    void load(const QString &name, const QString &path, const std::function<void()> &then);
-    void start();
-    void waitUntilUnloaded();
-    void checkMarkerGone();
-    void finish(const QString &failure);
+    void ask();
+    bool finish();
     void unload(const QString &name);
     void unloadAllNow();
 

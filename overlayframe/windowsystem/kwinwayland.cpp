@@ -51,7 +51,7 @@ std::unique_ptr<WindowSystem> KWinWaylandWindowSystem::makeIfKWin()
     }
     auto runner = std::make_unique<KWinScriptRunner>(bus, api, dir);
     // A script that changes nothing: KWin must load ours and run it to its end.
-    if (!runner->runAndWait(KWinStep::probe())) {
+    if (!runner->runNow(KWinStep::probe())) {
         qCDebug(lcWindowSystem) << "KWin refused the probe script";
         return nullptr;
     }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using overlay::ws::KWinScriptApi;
 using overlay::ws::KWinScriptRunner;
 using overlay::ws::KWinStep;
@@ -107,16 +109,25 @@ void TestKWinScriptRunner::probeTellsARunFromADrop()
         QVERIFY2(m_session->runScript(QStringLiteral("// holds the name\n"), name),
                  qPrintable(m_session->errorString()));
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    bool wasRefused = false;
-    {
+    // At start-up the probe runs at once; later steps go through the event
+    // loop. Both take the same stages.
+    for (const bool queued : {false, true}) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        bool wasRefused = false;
         KWinScriptRunner runner(*m_bus, m_api, dir.path(),
                                 [script](const KWinScriptApi &api, qint64 p, int serial, const KWinStep &step) {
                                     return scriptFor(script, api, p, serial, step);
                                 });
         runner.onRefused = [&] { wasRefused = true; };
-        QCOMPARE(runner.runAndWait(KWinStep::probe()), ran);
+        if (queued) {
+            std::optional<bool> answer;
+            runner.queue(KWinStep::probe(), [&](bool r) { answer = r; });
+            QVERIFY(e2e::waitForState([&] { return answer.has_value(); }));
+            QCOMPARE(*answer, ran);
+        } else {
+            QCOMPARE(runner.runNow(KWinStep::probe()), ran);
+        }
         QCOMPARE(wasRefused, refused);
         QVERIFY2(QDir(dir.path()).isEmpty(), qPrintable(QDir(dir.path()).entryList().join(u' ')));
         // A failed step's scripts are unloaded without waiting.
