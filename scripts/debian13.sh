@@ -49,12 +49,27 @@ else
 fi
 
 # The checkout as git sees it; the build trees of an earlier run stay, so
-# that a second run builds only what changed.
+# that a second run builds only what changed. What changed is told by
+# content, not by the files' own times: a file that differs from the last
+# copy gets the time of this copy, one that does not keeps the last copy's,
+# so that an older file (another branch, say) is never taken as built.
 mkdir -p "$root/src"
-find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+stage=$root/src.next
+rm -rf "$stage"
+mkdir -p "$stage"
 git ls-files -z --cached --others --exclude-standard |
   { grep -zv '^build/' || true; } |
-  xargs -0 -r tar -c --no-recursion -f - 2>/dev/null | tar -x -C "$root/src"
+  xargs -0 -r tar -c --no-recursion -f - 2>/dev/null | tar -x -C "$stage"
+(cd "$stage" && find . -type f -print0) | while IFS= read -r -d '' f; do
+  if cmp -s "$stage/$f" "$root/src/$f"; then
+    touch -r "$root/src/$f" "$stage/$f"
+  else
+    touch "$stage/$f"
+  fi
+done
+find "$root/src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+find "$stage" -mindepth 1 -maxdepth 1 -exec mv -t "$root/src" {} +
+rmdir "$stage"
 # The copy is a git checkout of its own: the tests and scripts ask git for files.
 if [[ -n ${DEBIAN13_BRING:-} ]]; then
   mkdir -p "$root/src/incoming"
