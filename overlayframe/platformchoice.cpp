@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QStringList>
+#include <QVersionNumber>
 
 #include <algorithm>
 
@@ -79,16 +80,23 @@ void prepareEnvironment()
                                  << ")";
     const bool askOutputs = choice.platform.startsWith(QLatin1String("wayland")) && waylandPlatformInstalled();
     QElapsedTimer took;
-    std::vector<int> scales;
+    std::vector<OutputScale> scales;
     if (askOutputs) {
         took.start();
-        scales = ws::waylandOutputScales();
+        const ws::WaylandOutputs outputs = ws::waylandOutputs();
+        // Qt's Wayland client takes fractional scales from 6.5 on; the
+        // plugin is the library's own version.
+        scales = workingOutputScales(outputs.outputs, outputs.fractionalOffered,
+                                     QLibraryInfo::version() >= QVersionNumber(6, 5));
     }
     const QtStart start = qtStartFor(choice.platform, scales);
-    if (askOutputs)
-        qCDebug(lcStartup).nospace() << "Wayland output scales " << scales << ", asked in "
-                                     << took.nsecsElapsed() / 1000 << " us; Qt's factors: " << start.factors.variable
-                                     << " " << start.factors.value;
+    if (askOutputs) {
+        QStringList said;
+        for (const OutputScale s : scales)
+            said << QString::number(s.value());
+        qCDebug(lcStartup).nospace() << "Wayland output scales " << said << ", asked in " << took.nsecsElapsed() / 1000
+                                     << " us; Qt's factors: " << start.factors.variable << " " << start.factors.value;
+    }
     if (start.factors.variable != nullptr) {
         qputenv(start.factors.variable, start.factors.value);
         keepOutputScales(std::move(scales));
@@ -96,7 +104,7 @@ void prepareEnvironment()
     qputenv("QT_QPA_PLATFORM", start.platform.toLocal8Bit());
 }
 
-QtStart qtStartFor(const QString &chosenPlatform, const std::vector<int> &outputScales)
+QtStart qtStartFor(const QString &chosenPlatform, const std::vector<OutputScale> &outputScales)
 {
     if (!chosenPlatform.startsWith(QLatin1String("wayland")))
         return {chosenPlatform, {}};

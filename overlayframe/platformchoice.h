@@ -52,7 +52,7 @@ struct QtStart {
 // work in device pixels (qtFactorsForOutputScales); once it has them, the
 // platform is Wayland alone: falling back to X11 with these factors would
 // shrink every window. Any other choice stands as it is, with no factors.
-QtStart qtStartFor(const QString &chosenPlatform, const std::vector<int> &outputScales);
+QtStart qtStartFor(const QString &chosenPlatform, const std::vector<OutputScale> &outputScales);
 
 // Must run before the QApplication exists: keeps every geometry in device
 // pixels (one-pixel lines must not be scaled), keeps the user's scale

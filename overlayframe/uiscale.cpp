@@ -19,7 +19,7 @@ constexpr double kBaseDpi = 96.0;
 
 int g_scale = 1;
 ScaleRequest g_request;
-std::vector<int> g_outputScales;
+std::vector<OutputScale> g_outputScales;
 
 std::optional<double> positiveNumber(QStringView text)
 {
@@ -84,32 +84,33 @@ std::optional<double> screenFactorFor(const QString &screenFactors, const QStrin
     return byIndex;
 }
 
-QtFactors qtFactorsForOutputScales(const std::vector<int> &scales)
+QtFactors qtFactorsForOutputScales(const std::vector<OutputScale> &scales)
 {
-    const bool scaled = std::any_of(scales.begin(), scales.end(), [](int s) { return s > 1; });
+    const bool scaled = std::any_of(scales.begin(), scales.end(), [](OutputScale s) { return !s.isOne(); });
     if (!scaled)
         return {};
-    // Enough digits that the output's scale times the factor is exactly 1.
-    const auto inverse = [](int s) { return QByteArray::number(1.0 / std::max(1, s), 'g', 17); };
-    if (std::all_of(scales.begin(), scales.end(), [&](int s) { return s == scales.front(); }))
+    // Enough digits that the output's scale times the factor is 1 to
+    // double precision.
+    const auto inverse = [](OutputScale s) { return QByteArray::number(1.0 / s.value(), 'g', 17); };
+    if (std::all_of(scales.begin(), scales.end(), [&](OutputScale s) { return s == scales.front(); }))
         return {"QT_SCALE_FACTOR", inverse(scales.front())};
     QByteArrayList factors;
     factors.reserve(static_cast<qsizetype>(scales.size()));
-    for (const int s : scales)
+    for (const OutputScale s : scales)
         factors << inverse(s);
     return {"QT_SCREEN_SCALE_FACTORS", factors.join(';')};
 }
 
-void keepOutputScales(std::vector<int> scales)
+void keepOutputScales(std::vector<OutputScale> scales)
 {
     g_outputScales = std::move(scales);
 }
 
-int devicePixelsPerLogical(int screenIndex)
+OutputScale devicePixelsPerLogical(int screenIndex)
 {
     if (screenIndex < 0 || static_cast<size_t>(screenIndex) >= g_outputScales.size())
-        return 1;
-    return std::max(1, g_outputScales[static_cast<size_t>(screenIndex)]);
+        return {};
+    return g_outputScales[static_cast<size_t>(screenIndex)];
 }
 
 int scaleForScreen(const ScaleRequest &request, const ScreenScaleFacts &screen)
@@ -131,11 +132,12 @@ int readUiScale()
     if (screen != nullptr && (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))) {
         k = scaleForScreen(g_request,
                            {platform == QLatin1String("xcb"), screen->logicalDotsPerInchY(),
-                            devicePixelsPerLogical(index), screen->name(), index});
+                            devicePixelsPerLogical(index).value(), screen->name(), index});
         qCDebug(lcStartup).nospace() << "scale " << k << " (logical DPI " << screen->logicalDotsPerInchY()
-                                     << ", output scale " << devicePixelsPerLogical(index) << ", QT_SCALE_FACTOR "
-                                     << g_request.factor << ", QT_SCREEN_SCALE_FACTORS \"" << g_request.screenFactors
-                                     << "\", follows the desktop " << g_request.followDesktop << ")";
+                                     << ", output scale " << devicePixelsPerLogical(index).value()
+                                     << ", QT_SCALE_FACTOR " << g_request.factor << ", QT_SCREEN_SCALE_FACTORS \""
+                                     << g_request.screenFactors << "\", follows the desktop " << g_request.followDesktop
+                                     << ")";
     }
     setUiScale(k);
     return k;

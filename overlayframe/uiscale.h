@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry.h"
+#include "outputscale.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -45,30 +46,31 @@ int scaleFor(double dpi, double userFactor);
 // its index among the screens; none when the value names no factor for it.
 std::optional<double> screenFactorFor(const QString &screenFactors, const QString &screenName, int screenIndex);
 
-// On Wayland the compositor gives each output a whole scale (2 at 200 %)
-// and places and measures windows in logical pixels of that many device
-// pixels. Qt is then told to work in device pixels, as it does on X11, so
-// that a line can lie on any device row: its factor for each screen is the
-// inverse of the output's scale. This is the value for QT_SCALE_FACTOR (one
-// scale for all outputs) or QT_SCREEN_SCALE_FACTORS (by screen index, when
-// they differ); empty when every output is at 1.
+// On Wayland the compositor gives each output a scale (2 at 200 %, 1.5 at
+// 150 % where it offers fractional scales) and places and measures windows
+// in logical pixels of that many device pixels. Qt is then told to work in
+// device pixels, as it does on X11, so that a line can lie on any device
+// row: its factor for each screen is the inverse of the output's scale. This
+// is the value for QT_SCALE_FACTOR (one scale for all outputs) or
+// QT_SCREEN_SCALE_FACTORS (by screen index, when they differ); empty when
+// every output is at 1.
 struct QtFactors {
     const char *variable = nullptr;
     QByteArray value;
 };
-QtFactors qtFactorsForOutputScales(const std::vector<int> &scales);
+QtFactors qtFactorsForOutputScales(const std::vector<OutputScale> &scales);
 // Start-up keeps the outputs' scales for readUiScale and the window system.
-void keepOutputScales(std::vector<int> scales);
-// Device pixels per logical pixel of the compositor on the screen at that
-// index of QGuiApplication::screens(): the output's scale on Wayland once Qt
-// works in device pixels there, else 1.
-int devicePixelsPerLogical(int screenIndex);
+void keepOutputScales(std::vector<OutputScale> scales);
+// The compositor's scale on the screen at that index of
+// QGuiApplication::screens(): the output's scale on Wayland once Qt works in
+// device pixels there, else 1.
+OutputScale devicePixelsPerLogical(int screenIndex);
 
 // What a screen's scale is worked out from, as the platform gives it.
 struct ScreenScaleFacts {
     bool x11 = true;          // else Wayland
     double logicalDpi = 96.0; // X11: the desktop's DPI for the screen
-    int outputScale = 1;      // Wayland: the output's whole scale
+    double outputScale = 1;   // Wayland: the output's scale (1.5 at 150 %)
     QString name;             // for QT_SCREEN_SCALE_FACTORS by name
     int index = 0;            // for QT_SCREEN_SCALE_FACTORS by index
 };

@@ -75,8 +75,10 @@ TForm1::TForm1(QWidget *parent)
     };
     Panel4 = line("Panel4", kLayout.panel4);
     Panel5 = line("Panel5", kLayout.panel5);
-    // The bottom line lies on the window's last row at every scale.
-    Panel5->move(Panel5->x(), height() - 1);
+    // The bottom line lies on the last row of the designed height at every
+    // scale (the window system may have made the window taller to whole
+    // pixels of its own).
+    Panel5->move(Panel5->x(), overlay::scaled(kLayout.clientSize.height) - 1);
     Panel6 = line("Panel6", kLayout.panel6);
 
     ScrollBar2 = makeScrollBar(this, "ScrollBar2", kLayout.scrollBar2, 0, overlay::scaled(kLayout.minHeight));

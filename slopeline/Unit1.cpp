@@ -121,7 +121,10 @@ void TForm1::FormCreate()
 
 void TForm1::buildOutline(slopeline::SlopeDirection direction, int position)
 {
-    const auto vertices = slopeline::slopePolygon(direction, position, WeightStep, width(), overlay::uiScale());
+    // The designed width: the window system may have made the window wider
+    // to whole pixels of its own.
+    const auto vertices = slopeline::slopePolygon(direction, position, WeightStep,
+                                                  overlay::scaled(kLayout.clientSize.width), overlay::uiScale());
     setOutline(overlay::regionFromPolygon(vertices));
     Q_EMIT outlineBuilt();
 }

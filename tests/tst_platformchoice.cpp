@@ -145,10 +145,22 @@ void TestPlatformChoice::platformChoice()
     QCOMPARE(overlay::platformFor({chosen, sessionType, waylandDisplay, x11Display, desktop}), platform);
 }
 
+namespace {
+
+std::vector<overlay::OutputScale> whole(std::initializer_list<int> scales)
+{
+    std::vector<overlay::OutputScale> out;
+    for (const int s : scales)
+        out.push_back(overlay::OutputScale::whole(s));
+    return out;
+}
+
+} // namespace
+
 void TestPlatformChoice::waylandPinnedOnceQtHasFactors_data()
 {
     QTest::addColumn<QString>("chosen");
-    QTest::addColumn<std::vector<int>>("outputScales");
+    QTest::addColumn<std::vector<overlay::OutputScale>>("outputScales");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QByteArray>("variable"); // empty: Qt gets no factors
     const QString native = QStringLiteral("wayland;xcb");
@@ -158,24 +170,26 @@ void TestPlatformChoice::waylandPinnedOnceQtHasFactors_data()
 
     // With factors for the outputs, a fall-back to X11 would shrink every
     // window: Wayland alone.
-    QTest::newRow("native or X11, 200 %") << native << std::vector<int>{2} << wayland << one;
-    QTest::newRow("native or X11, 200 % and 100 %") << native << std::vector<int>{2, 1} << wayland << perScreen;
-    QTest::newRow("native or X11, 100 % and 300 %") << native << std::vector<int>{1, 3} << wayland << perScreen;
-    QTest::newRow("chosen Wayland, 200 %") << wayland << std::vector<int>{2} << wayland << one;
+    QTest::newRow("native or X11, 200 %") << native << whole({2}) << wayland << one;
+    QTest::newRow("native or X11, 200 % and 100 %") << native << whole({2, 1}) << wayland << perScreen;
+    QTest::newRow("native or X11, 100 % and 300 %") << native << whole({1, 3}) << wayland << perScreen;
+    QTest::newRow("native or X11, 150 %")
+        << native << std::vector<overlay::OutputScale>{overlay::OutputScale::fromPer120(180)} << wayland << one;
+    QTest::newRow("chosen Wayland, 200 %") << wayland << whole({2}) << wayland << one;
     // No factors, nothing to pin: the fall-back stays.
-    QTest::newRow("native or X11, 100 %") << native << std::vector<int>{1} << native << QByteArray();
-    QTest::newRow("native or X11, no outputs reached") << native << std::vector<int>{} << native << QByteArray();
+    QTest::newRow("native or X11, 100 %") << native << whole({1}) << native << QByteArray();
+    QTest::newRow("native or X11, no outputs reached") << native << whole({}) << native << QByteArray();
     // X11 first or alone: Qt works in device pixels there already.
     QTest::newRow("X11, outputs at 200 %")
-        << QStringLiteral("xcb") << std::vector<int>{2} << QStringLiteral("xcb") << QByteArray();
+        << QStringLiteral("xcb") << whole({2}) << QStringLiteral("xcb") << QByteArray();
     QTest::newRow("X11 or native, outputs at 200 %")
-        << QStringLiteral("xcb;wayland") << std::vector<int>{2} << QStringLiteral("xcb;wayland") << QByteArray();
+        << QStringLiteral("xcb;wayland") << whole({2}) << QStringLiteral("xcb;wayland") << QByteArray();
 }
 
 void TestPlatformChoice::waylandPinnedOnceQtHasFactors()
 {
     QFETCH(QString, chosen);
-    QFETCH(std::vector<int>, outputScales);
+    QFETCH(std::vector<overlay::OutputScale>, outputScales);
     QFETCH(QString, platform);
     QFETCH(QByteArray, variable);
     const overlay::QtStart start = overlay::qtStartFor(chosen, outputScales);

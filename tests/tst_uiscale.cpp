@@ -91,7 +91,7 @@ void TestUiScale::screenScale_data()
 {
     QTest::addColumn<bool>("x11");
     QTest::addColumn<double>("dpi");
-    QTest::addColumn<int>("outputScale");
+    QTest::addColumn<double>("outputScale");
     QTest::addColumn<QString>("screenFactors");
     QTest::addColumn<double>("factor");
     QTest::addColumn<bool>("followDesktop");
@@ -99,38 +99,44 @@ void TestUiScale::screenScale_data()
     const QString none;
     // At 96 DPI a screen factor gives the same whether it takes the DPI's
     // place or multiplies it; above, only taking its place is what Qt does.
-    QTest::newRow("X11 96 DPI, screen factor 2") << true << 96.0 << 1 << QStringLiteral("2") << 1.0 << true << 2;
-    QTest::newRow("X11 192 DPI") << true << 192.0 << 1 << none << 1.0 << true << 2;
-    QTest::newRow("X11 192 DPI, screen factor 1") << true << 192.0 << 1 << QStringLiteral("1") << 1.0 << true << 1;
-    QTest::newRow("X11 192 DPI, screen factor 1.5") << true << 192.0 << 1 << QStringLiteral("1.5") << 1.0 << true << 2;
-    QTest::newRow("X11 144 DPI, screen factor 1") << true << 144.0 << 1 << QStringLiteral("1") << 1.0 << true << 1;
-    QTest::newRow("X11 144 DPI, screen factor 2") << true << 144.0 << 1 << QStringLiteral("2") << 1.0 << true << 2;
+    QTest::newRow("X11 96 DPI, screen factor 2") << true << 96.0 << 1.0 << QStringLiteral("2") << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI") << true << 192.0 << 1.0 << none << 1.0 << true << 2;
+    QTest::newRow("X11 192 DPI, screen factor 1") << true << 192.0 << 1.0 << QStringLiteral("1") << 1.0 << true << 1;
+    QTest::newRow("X11 192 DPI, screen factor 1.5")
+        << true << 192.0 << 1.0 << QStringLiteral("1.5") << 1.0 << true << 2;
+    QTest::newRow("X11 144 DPI, screen factor 1") << true << 144.0 << 1.0 << QStringLiteral("1") << 1.0 << true << 1;
+    QTest::newRow("X11 144 DPI, screen factor 2") << true << 144.0 << 1.0 << QStringLiteral("2") << 1.0 << true << 2;
     QTest::newRow("X11 192 DPI, screen factor 1 by name")
-        << true << 192.0 << 1 << QStringLiteral("DP-1=3;HDMI-1=1") << 1.0 << true << 1;
+        << true << 192.0 << 1.0 << QStringLiteral("DP-1=3;HDMI-1=1") << 1.0 << true << 1;
     QTest::newRow("X11 192 DPI, a factor for another screen only")
-        << true << 192.0 << 1 << QStringLiteral("DP-1=3") << 1.0 << true << 2;
+        << true << 192.0 << 1.0 << QStringLiteral("DP-1=3") << 1.0 << true << 2;
     // QT_SCALE_FACTOR multiplies whatever gives the screen's share.
-    QTest::newRow("X11 192 DPI, QT_SCALE_FACTOR 1.5") << true << 192.0 << 1 << none << 1.5 << true << 3;
+    QTest::newRow("X11 192 DPI, QT_SCALE_FACTOR 1.5") << true << 192.0 << 1.0 << none << 1.5 << true << 3;
     QTest::newRow("X11 192 DPI, screen factor 1, QT_SCALE_FACTOR 2")
-        << true << 192.0 << 1 << QStringLiteral("1") << 2.0 << true << 2;
+        << true << 192.0 << 1.0 << QStringLiteral("1") << 2.0 << true << 2;
     // QT_ENABLE_HIGHDPI_SCALING=0 leaves the DPI out, not the user's factors.
-    QTest::newRow("X11 192 DPI left out") << true << 192.0 << 1 << none << 1.0 << false << 1;
+    QTest::newRow("X11 192 DPI left out") << true << 192.0 << 1.0 << none << 1.0 << false << 1;
     QTest::newRow("X11 192 DPI left out, screen factor 2")
-        << true << 192.0 << 1 << QStringLiteral("2") << 1.0 << false << 2;
+        << true << 192.0 << 1.0 << QStringLiteral("2") << 1.0 << false << 2;
     // On Wayland the DPI says nothing; the output's scale does, and a
     // screen factor comes on top of it.
-    QTest::newRow("Wayland 200 %") << false << 96.0 << 2 << none << 1.0 << true << 2;
-    QTest::newRow("Wayland 200 %, DPI ignored") << false << 192.0 << 2 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 200 %") << false << 96.0 << 2.0 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 200 %, DPI ignored") << false << 192.0 << 2.0 << none << 1.0 << true << 2;
     QTest::newRow("Wayland 200 %, screen factor 1.5")
-        << false << 96.0 << 2 << QStringLiteral("1.5") << 1.0 << true << 3;
-    QTest::newRow("Wayland 200 % left out") << false << 96.0 << 2 << none << 1.0 << false << 1;
+        << false << 96.0 << 2.0 << QStringLiteral("1.5") << 1.0 << true << 3;
+    // A fractional output: the controls at the whole scale nearest, halves
+    // up.
+    QTest::newRow("Wayland 125 %") << false << 96.0 << 1.25 << none << 1.0 << true << 1;
+    QTest::newRow("Wayland 150 %") << false << 96.0 << 1.5 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 175 %") << false << 96.0 << 1.75 << none << 1.0 << true << 2;
+    QTest::newRow("Wayland 200 % left out") << false << 96.0 << 2.0 << none << 1.0 << false << 1;
 }
 
 void TestUiScale::screenScale()
 {
     QFETCH(bool, x11);
     QFETCH(double, dpi);
-    QFETCH(int, outputScale);
+    QFETCH(double, outputScale);
     QFETCH(QString, screenFactors);
     QFETCH(double, factor);
     QFETCH(bool, followDesktop);
@@ -143,37 +149,42 @@ void TestUiScale::screenScale()
 // the output's scale times the factor Qt reads back is exactly 1.
 void TestUiScale::qtWorksInDevicePixels_data()
 {
-    QTest::addColumn<std::vector<int>>("scales");
+    QTest::addColumn<QList<int>>("per120"); // each output's scale in 120ths
     QTest::addColumn<QByteArray>("variable");
-    QTest::addColumn<QList<int>>("inverted"); // what each factor read back inverts
 
-    QTest::newRow("no outputs") << std::vector<int>{} << QByteArray() << QList<int>{};
-    QTest::newRow("100 %") << std::vector<int>{1} << QByteArray() << QList<int>{};
-    QTest::newRow("two at 100 %") << std::vector<int>{1, 1} << QByteArray() << QList<int>{};
-    QTest::newRow("200 %") << std::vector<int>{2} << QByteArray("QT_SCALE_FACTOR") << QList<int>{2};
-    QTest::newRow("300 %") << std::vector<int>{3} << QByteArray("QT_SCALE_FACTOR") << QList<int>{3};
-    QTest::newRow("two at 200 %") << std::vector<int>{2, 2} << QByteArray("QT_SCALE_FACTOR") << QList<int>{2};
-    QTest::newRow("laptop 200 %, monitor 100 %")
-        << std::vector<int>{2, 1} << QByteArray("QT_SCREEN_SCALE_FACTORS") << QList<int>{2, 1};
-    QTest::newRow("100 %, 300 %") << std::vector<int>{1, 3} << QByteArray("QT_SCREEN_SCALE_FACTORS")
-                                  << QList<int>{1, 3};
+    QTest::newRow("no outputs") << QList<int>{} << QByteArray();
+    QTest::newRow("100 %") << QList<int>{120} << QByteArray();
+    QTest::newRow("two at 100 %") << QList<int>{120, 120} << QByteArray();
+    QTest::newRow("200 %") << QList<int>{240} << QByteArray("QT_SCALE_FACTOR");
+    QTest::newRow("300 %") << QList<int>{360} << QByteArray("QT_SCALE_FACTOR");
+    QTest::newRow("125 %") << QList<int>{150} << QByteArray("QT_SCALE_FACTOR");
+    QTest::newRow("150 %") << QList<int>{180} << QByteArray("QT_SCALE_FACTOR");
+    QTest::newRow("175 %") << QList<int>{210} << QByteArray("QT_SCALE_FACTOR");
+    QTest::newRow("two at 200 %") << QList<int>{240, 240} << QByteArray("QT_SCALE_FACTOR");
+    QTest::newRow("laptop 200 %, monitor 100 %") << QList<int>{240, 120} << QByteArray("QT_SCREEN_SCALE_FACTORS");
+    QTest::newRow("laptop 150 %, monitor 100 %") << QList<int>{180, 120} << QByteArray("QT_SCREEN_SCALE_FACTORS");
+    QTest::newRow("100 %, 300 %") << QList<int>{120, 360} << QByteArray("QT_SCREEN_SCALE_FACTORS");
 }
 
 void TestUiScale::qtWorksInDevicePixels()
 {
-    QFETCH(std::vector<int>, scales);
+    QFETCH(QList<int>, per120);
     QFETCH(QByteArray, variable);
-    QFETCH(QList<int>, inverted);
+    std::vector<overlay::OutputScale> scales;
+    for (const int p : per120)
+        scales.push_back(overlay::OutputScale::fromPer120(p));
     const overlay::QtFactors factors = overlay::qtFactorsForOutputScales(scales);
     QCOMPARE(QByteArray(factors.variable), variable);
     const QList<QByteArray> values = factors.value.isEmpty() ? QList<QByteArray>{} : factors.value.split(';');
-    QCOMPARE(values.size(), inverted.size());
+    const qsizetype expected = variable.isEmpty() ? 0 : variable == "QT_SCALE_FACTOR" ? 1 : per120.size();
+    QCOMPARE(values.size(), expected);
     for (qsizetype i = 0; i < values.size(); ++i) {
         bool ok = false;
         const double factor = values.at(i).toDouble(&ok);
         QVERIFY(ok);
-        // Exactly: a device pixel ratio of 0.9999 would blur every line.
-        QVERIFY2(factor * inverted.at(i) == 1.0, values.at(i).constData());
+        // Exactly, as Qt multiplies them: a device pixel ratio of 0.9999
+        // would blur every line.
+        QVERIFY2(scales.at(static_cast<size_t>(i)).value() * factor == 1.0, values.at(i).constData());
     }
 }
 

@@ -47,6 +47,13 @@ KWinStep KWinStep::probe()
     return step;
 }
 
+KWinStep KWinStep::inDevicePixels(int scalePer120) const
+{
+    KWinStep step = *this;
+    step.per120 = scalePer120;
+    return step;
+}
+
 KWinStep KWinStep::forNewWindow() const
 {
     KWinStep step = *this;
@@ -73,26 +80,35 @@ QByteArray kwinScript(const KWinScriptApi &api, qint64 pid, int serial, const KW
 {
     QString act;
     const QString keepSize = QStringLiteral("width: g.width, height: g.height");
+    // A number of device pixels in logical ones; a logical coordinate of
+    // KWin's in device pixels, to the nearest.
+    const bool device = step.per120 != 120;
+    const auto logical
+        = [&](const QString &v) { return device ? QStringLiteral("(%1) * 120 / %2").arg(v).arg(step.per120) : v; };
+    const auto inDevice = [&](const QString &v) {
+        return device ? QStringLiteral("Math.round(%1 * %2 / 120)").arg(v).arg(step.per120) : v;
+    };
+    const QString x = QString::number(step.x);
+    const QString y = QString::number(step.y);
     switch (step.kind) {
     case KWinStep::Kind::KeepAbove:
         act = QStringLiteral("w.keepAbove = %1;").arg(QLatin1String(step.on ? "true" : "false"));
         break;
     case KWinStep::Kind::MoveTo:
         act = QStringLiteral("var g = w.frameGeometry; w.frameGeometry = {x: %1, y: %2, %3};")
-                  .arg(step.x)
-                  .arg(step.y)
-                  .arg(keepSize);
+                  .arg(logical(x), logical(y), keepSize);
         break;
     case KWinStep::Kind::MoveTopTo:
         act = QStringLiteral("var g = w.frameGeometry; w.frameGeometry = {x: g.x, y: %1, %2};")
-                  .arg(step.y)
-                  .arg(keepSize);
+                  .arg(logical(y), keepSize);
         break;
     case KWinStep::Kind::MoveBy:
-        act = QStringLiteral("var g = w.frameGeometry; w.frameGeometry = {x: g.x + %1, y: g.y + %2, %3};")
-                  .arg(step.x)
-                  .arg(step.y)
-                  .arg(keepSize);
+        act = QStringLiteral("var g = w.frameGeometry; w.frameGeometry = {x: %1, y: %2, %3};")
+                  .arg(device ? logical(inDevice(QStringLiteral("g.x")) + QStringLiteral(" + ") + x)
+                              : QStringLiteral("g.x + ") + x,
+                       device ? logical(inDevice(QStringLiteral("g.y")) + QStringLiteral(" + ") + y)
+                              : QStringLiteral("g.y + ") + y,
+                       keepSize);
         break;
     }
     const auto unload = [](const QString &name) {

@@ -36,6 +36,11 @@ struct KWinStep {
     // script loaded beside it: KWin unloads a script that fails to run just
     // as one that unloaded itself, so only the marker tells them apart.
     bool provesItRan = false;
+    // The compositor's scale in 120ths: at other than 120 the step's numbers
+    // are device pixels, which the script turns into KWin's logical ones
+    // itself, to the full precision of its own numbers (KWin 6 keeps a
+    // window's position in fractions of a logical pixel).
+    int per120 = 120;
 
     static KWinStep keepAbove(bool on);
     static KWinStep moveTo(int x, int y);
@@ -46,6 +51,9 @@ struct KWinStep {
     static KWinStep probe();
     // The same step for a window that may only just be showing.
     KWinStep forNewWindow() const;
+    // The same step with its numbers in device pixels of an output at
+    // per120 / 120 device pixels per logical one.
+    KWinStep inDevicePixels(int per120) const;
 };
 
 // The name a script of process `pid` is loaded under, `serial` counting the

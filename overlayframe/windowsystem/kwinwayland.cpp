@@ -2,6 +2,7 @@
 
 #include "kwinscriptrunner.h"
 #include "logging.h"
+#include "pixelblocks.h"
 #include "runtimefile.h"
 
 #include <QDBusConnection>
@@ -117,6 +118,20 @@ private:
     std::function<void(QWidget *)> m_place;
 };
 
+// A step whose numbers are the window's device pixels, for KWin: in whole
+// logical pixels at a whole scale (rounded down, as KWin would), in device
+// pixels the script converts itself at a fractional one.
+KWinStep inKWinUnits(const QWidget *window, KWinStep step)
+{
+    const OutputScale s = windowDevicePixelsPerLogical(window);
+    if (!s.isWhole())
+        return step.inDevicePixels(s.per120());
+    const int k = s.blockDevice();
+    step.x = blocks::floorDiv(step.x, k);
+    step.y = blocks::floorDiv(step.y, k);
+    return step;
+}
+
 } // namespace
 
 void KWinWaylandWindowSystem::prepareWindow(QWidget *window)
@@ -129,10 +144,8 @@ void KWinWaylandWindowSystem::prepareWindow(QWidget *window)
 
 void KWinWaylandWindowSystem::placeAsShown(QWidget *window)
 {
-    // KWin places in logical pixels.
-    const int s = windowDevicePixelsPerLogical(window);
     qCDebug(lcWindowSystem) << "asking KWin to place the window at" << window->pos();
-    m_runner->queue(KWinStep::moveTo(window->x() / s, window->y() / s).forNewWindow());
+    m_runner->queue(inKWinUnits(window, KWinStep::moveTo(window->x(), window->y())).forNewWindow());
     if (m_keepAbove)
         m_runner->queue(KWinStep::keepAbove(true).forNewWindow());
 }
@@ -156,7 +169,7 @@ void KWinWaylandWindowSystem::moveTop(QWidget *window, int top)
     window->move(window->x(), top);
     if (!window->isVisible())
         return; // placed as it shows
-    m_runner->queue(KWinStep::moveTopTo(top / windowDevicePixelsPerLogical(window)));
+    m_runner->queue(inKWinUnits(window, KWinStep::moveTopTo(top)));
 }
 
 void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
@@ -164,10 +177,19 @@ void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
     // Relative to where KWin has the window, which Qt may not know.
     QElapsedTimer took;
     took.start();
-    // KWin shows a window on whole logical pixels only (a position between
-    // two is drawn at the one above): the step is one logical pixel.
-    window->move(window->x(), window->y() + dy * windowDevicePixelsPerLogical(window));
-    m_runner->queue(KWinStep::moveBy(0, dy));
+    // At a whole scale KWin shows a window on whole logical pixels only (a
+    // position between two is drawn at the one above): the step is one
+    // logical pixel. At a fractional one it keeps the position in fractions
+    // of a logical pixel and draws the window on the device row nearest it:
+    // the step is one device row.
+    const OutputScale s = windowDevicePixelsPerLogical(window);
+    if (s.isWhole()) {
+        window->move(window->x(), window->y() + dy * s.blockDevice());
+        m_runner->queue(KWinStep::moveBy(0, dy));
+    } else {
+        window->move(window->x(), window->y() + dy);
+        m_runner->queue(KWinStep::moveBy(0, dy).inDevicePixels(s.per120()));
+    }
     // What the GUI thread spends on it: KWin is asked without waiting.
     qCDebug(lcWindowSystem).nospace() << "asking KWin to move the window by " << dy << "; nudge queued in "
                                       << took.nsecsElapsed() / 1000 << " us";

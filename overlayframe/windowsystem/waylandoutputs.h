@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outputscale.h"
+
 #include <vector>
 
 // What a Wayland session's outputs say before Qt connects: Qt's scaling must
@@ -7,10 +9,17 @@
 // the outputs' scales.
 namespace overlay::ws {
 
-// The whole scale of each output (2 on a 200 % screen), in the order the
-// compositor announced them, which is the order Qt lists its screens in.
+struct WaylandOutputs {
+    // In the order the compositor announced them, which is the order Qt
+    // lists its screens in.
+    std::vector<OutputFacts> outputs;
+    // Whether the compositor offers clients fractional scales
+    // (wp_fractional_scale_manager_v1).
+    bool fractionalOffered = false;
+};
+
 // Empty when no Wayland display can be reached (WAYLAND_DISPLAY unset or
 // refused).
-std::vector<int> waylandOutputScales();
+WaylandOutputs waylandOutputs();
 
 } // namespace overlay::ws

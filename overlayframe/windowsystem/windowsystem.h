@@ -81,7 +81,7 @@ public:
     // window system has it: a step is a device pixel, or the smallest move
     // the window system places windows by.
     virtual void nudge(QWidget *window, int dy);
-    void setHeight(QWidget *window, int height);
+    virtual void setHeight(QWidget *window, int height);
 
     // Pushes pending requests to the window system.
     virtual void flush() { }

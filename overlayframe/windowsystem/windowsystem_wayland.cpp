@@ -1,6 +1,7 @@
 #include "windowsystem_wayland.h"
 
 #include "logging.h"
+#include "outputscale.h"
 #include "pixelblocks.h"
 #include "uiscale.h"
 
@@ -202,7 +203,7 @@ private:
 
 } // namespace
 
-int windowDevicePixelsPerLogical(const QWidget *window)
+OutputScale windowDevicePixelsPerLogical(const QWidget *window)
 {
     const QScreen *screen = window->screen();
     return overlay::devicePixelsPerLogical(
@@ -211,12 +212,15 @@ int windowDevicePixelsPerLogical(const QWidget *window)
 
 QRegion WaylandWindowSystem::maskFor(const QWidget *window, const QRegion &outline) const
 {
-    const int s = windowDevicePixelsPerLogical(window);
-    if (s == 1 || outline.isEmpty())
+    const OutputScale s = windowDevicePixelsPerLogical(window);
+    if (s.isOne() || outline.isEmpty())
         return WindowSystem::maskFor(window, outline);
     // The window's corner lies on a logical pixel, so the surface's logical
-    // pixels are s x s blocks from its corner.
-    return blocks::blockAligned(outline, s);
+    // pixels come in whole blocks from its corner: at a fractional scale a
+    // block is the smallest square of device pixels that is whole logical
+    // pixels too (3 device pixels, 2 logical, at 1.5), which Qt passes on
+    // to the compositor exactly.
+    return blocks::blockAligned(outline, s.blockDevice());
 }
 
 QString WaylandWindowSystem::name() const
@@ -236,13 +240,21 @@ void WaylandWindowSystem::prepareWindow(QWidget *window)
     // window that paints its whole face clips its painting to its outline
     // (the mask may be larger: see maskFor).
     window->setAttribute(Qt::WA_TranslucentBackground);
-    if (const int s = windowDevicePixelsPerLogical(window); s > 1)
-        new DevicePixelWindow(window, s);
+    const OutputScale s = windowDevicePixelsPerLogical(window);
+    if (s.isOne())
+        return;
+    new DevicePixelWindow(window, s.blockDevice());
+    window->setFixedSize(s.roundUpToBlocks(window->width()), s.roundUpToBlocks(window->height()));
+}
+
+void WaylandWindowSystem::setHeight(QWidget *window, int height)
+{
+    WindowSystem::setHeight(window, windowDevicePixelsPerLogical(window).roundUpToBlocks(height));
 }
 
 void WaylandWindowSystem::applyShape(QWidget *window, const QRegion &)
 {
-    if (windowDevicePixelsPerLogical(window) > 1)
+    if (!windowDevicePixelsPerLogical(window).isOne())
         DevicePixelWindow::passMask(window);
 }
 

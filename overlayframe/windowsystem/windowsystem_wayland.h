@@ -4,6 +4,7 @@
 // it by a pixel, keep it above others or move the pointer: the compositor
 // does those, so the buttons that would ask for them are left to the desktop.
 
+#include "outputscale.h"
 #include "windowsystem.h"
 
 namespace overlay::ws {
@@ -15,6 +16,11 @@ public:
     WindowAbilities abilities() const override;
     void prepareWindow(QWidget *window) override;
     void beginWindowDrag(QWidget *window, QWidget *source, const QMouseEvent &press) override;
+    // The compositor draws a surface 1:1 only when its size is whole
+    // logical pixels in device pixels too: a window's size is rounded up to
+    // whole blocks (see OutputScale), the added rows and columns left
+    // see-through.
+    void setHeight(QWidget *window, int height) override;
 
 protected:
     // The compositor takes input regions in logical pixels, whole ones: the
@@ -26,6 +32,6 @@ protected:
 
 // Device pixels per logical pixel of the compositor where the window is (Qt
 // works in device pixels; the compositor places windows in logical ones).
-int windowDevicePixelsPerLogical(const QWidget *window);
+OutputScale windowDevicePixelsPerLogical(const QWidget *window);
 
 } // namespace overlay::ws
