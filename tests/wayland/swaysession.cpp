@@ -104,8 +104,9 @@ struct SwaySession::Wayland {
     static constexpr wl_registry_listener kListener{&Wayland::global, &Wayland::globalRemove};
 };
 
-SwaySession::SwaySession(QSize screen)
+SwaySession::SwaySession(QSize screen, double scale)
     : m_screen(screen)
+    , m_scale(scale)
 { }
 
 SwaySession::~SwaySession()
@@ -137,7 +138,8 @@ QString SwaySession::start(const QString &underlayPath)
     }
     if (!startCompositor() || !connectVirtualPointer())
         return m_error + QLatin1Char('\n') + log();
-    const QString underlayError = m_underlay.start(underlayPath, programEnvironment(), m_screen, kStartTimeoutMs);
+    const QString underlayError
+        = m_underlay.start(underlayPath, programEnvironment(), screenSize(), kStartTimeoutMs);
     if (!underlayError.isEmpty())
         return underlayError + QLatin1Char('\n') + log();
 
@@ -145,7 +147,7 @@ QString SwaySession::start(const QString &underlayPath)
     // clients the pointer, which on a loaded machine can take a moment after
     // the virtual pointer is made; until then clicks go nowhere, so each try
     // clicks again.
-    const QPoint probe(m_screen.width() - 10, 10);
+    const QPoint probe(screenSize().width() - 10, 10);
     constexpr int kProbeWaitMs = 500;
     if (!waitForState([&] {
             return click(probe) && waitForState([&] { return underlayPresses().contains(probe); }, kProbeWaitMs);
@@ -188,7 +190,7 @@ bool SwaySession::startCompositor()
         // One output at the test's size, nothing drawn around windows (so the
         // tree's rectangles are the surfaces'), no bar (none without a bar
         // block) and no Xwayland: the tools run as Wayland clients.
-        f.write(QStringLiteral("output %1 mode %2x%3 position 0 0 scale 1\n"
+        f.write(QStringLiteral("output %1 mode %2x%3 position 0 0 scale %5\n"
                                "default_border none\n"
                                "default_floating_border none\n"
                                "xwayland disable\n"
@@ -197,6 +199,7 @@ bool SwaySession::startCompositor()
                     .arg(m_screen.width())
                     .arg(m_screen.height())
                     .arg(announced)
+                    .arg(m_scale)
                     .toLocal8Bit());
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                          | QFileDevice::ReadOther);
@@ -254,15 +257,15 @@ bool SwaySession::startCompositor()
     m_version = QVersionNumber(v.value(QStringLiteral("major")).toInt(), v.value(QStringLiteral("minor")).toInt(),
                                v.value(QStringLiteral("patch")).toInt());
 
-    // The output as configured: the test's size at the corner, scale 1.
+    // The output as configured: the test's size at the corner, at its scale.
     QString outputs;
     const bool configured = waitForState([&] {
         const auto reply = swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")});
         outputs = reply ? QString::fromUtf8(*reply) : m_error;
         const QJsonArray list = QJsonDocument::fromJson(reply.value_or(QByteArray())).array();
         return list.size() == 1 && list[0].toObject().value(QStringLiteral("active")).toBool()
-            && rectOf(list[0].toObject().value(QStringLiteral("rect"))) == QRect(QPoint(0, 0), m_screen)
-            && list[0].toObject().value(QStringLiteral("scale")).toDouble() == 1.0;
+            && rectOf(list[0].toObject().value(QStringLiteral("rect"))) == QRect(QPoint(0, 0), screenSize())
+            && list[0].toObject().value(QStringLiteral("scale")).toDouble() == m_scale;
     });
     return configured || fail(QStringLiteral("sway's output is not as configured: %1").arg(outputs));
 }

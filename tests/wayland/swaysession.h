@@ -32,8 +32,10 @@ namespace e2e {
 class SwaySession : public CompositorSession
 {
 public:
-    // `screen` is the output's size: one output at scale 1.
-    explicit SwaySession(QSize screen = {1024, 768});
+    // `screen` is the output's mode in device pixels, `scale` its scale
+    // (1.5 at 150 %): one output of screen / scale logical pixels, which
+    // should be whole.
+    explicit SwaySession(QSize screen = {1024, 768}, double scale = 1);
     ~SwaySession() override;
 
     // Starts sway, gives its seat a pointer and starts the underlay at
@@ -45,7 +47,9 @@ public:
     // What sway and the underlay wrote so far, for failure messages.
     QString log();
 
-    QSize screenSize() const { return m_screen; }
+    // The output's size in logical pixels, and its scale.
+    QSize screenSize() const { return (QSizeF(m_screen) / m_scale).toSize(); }
+    double scale() const { return m_scale; }
     // sway's version, once started.
     QVersionNumber version() const { return m_version; }
 
@@ -94,6 +98,7 @@ private:
     bool roundtrip();
 
     QSize m_screen;
+    double m_scale = 1;
     QVersionNumber m_version;
     QString m_error;
     QTemporaryDir m_dir;
