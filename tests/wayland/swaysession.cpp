@@ -350,7 +350,12 @@ bool SwaySession::movePointer(QPoint screen)
     // sway(5): a coordinate of 0 leaves that coordinate as it was.
     if (screen.x() <= 0 || screen.y() <= 0)
         return fail(QStringLiteral("cursor set cannot reach %1, %2").arg(screen.x()).arg(screen.y()));
-    return seatCommand({QStringLiteral("set"), QString::number(screen.x()), QString::number(screen.y())});
+    // sway takes the point as single-precision fractions of the output and
+    // back: a whole coordinate can come back a hair short and land on the
+    // pixel above or left. A quarter into the pixel lands in it, and reads
+    // back as it.
+    return seatCommand(
+        {QStringLiteral("set"), QString::number(screen.x() + 0.25), QString::number(screen.y() + 0.25)});
 }
 
 bool SwaySession::pressButton()

@@ -234,9 +234,14 @@ void TestWaylandSwayScales::guidelineExactAtScale()
                                         .arg(QDebug::toString(lineRows(column))))));
         const qsizetype before = m_session->underlayPresses().size();
         const auto nothingBeneath = [&] { return m_session->underlayPresses().size() == before; };
-        QVERIFY(m_session->click(m_logicalOrigin + QPoint(toLogical({column, 0}).x() - m_logicalOrigin.x(), 0)));
+        const QPoint onLine(toLogical({column, 0}).x(), m_logicalOrigin.y());
+        QVERIFY(m_session->click(onLine));
         QVERIFY2(holdsFor(nothingBeneath, 500),
-                 qPrintable(failure(QStringLiteral("weight %1: a click on the line reached beneath").arg(rows))));
+                 qPrintable(failure(QStringLiteral("weight %1: a click on the line at %2 (the window's corner at %3) "
+                                                   "reached beneath at %4")
+                                        .arg(rows)
+                                        .arg(QDebug::toString(onLine), QDebug::toString(m_logicalOrigin),
+                                             QDebug::toString(m_session->underlayPresses().mid(before))))));
         const int past = roundUp(rows, block.device) / block.device * block.logical;
         const QPoint beneath(toLogical({column, 0}).x(), m_logicalOrigin.y() + past);
         QVERIFY(m_session->click(beneath));
