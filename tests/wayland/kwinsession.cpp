@@ -456,7 +456,8 @@ std::optional<KWinSession::WindowState> KWinSession::windowOf(qint64 pid)
     if (f.size() != 5)
         return std::nullopt;
     WindowState state;
-    state.frame = QRectF(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble()).toRect();
+    state.exactFrame = QRectF(f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble());
+    state.frame = state.exactFrame.toRect();
     state.keepAbove = f[4] == QLatin1String("true");
     return state;
 }

@@ -88,7 +88,8 @@ public:
     std::optional<QStringList> query(const QString &body);
     // The main window of process `pid` as KWin has it.
     struct WindowState {
-        QRect frame;
+        QRect frame;       // rounded to whole logical pixels
+        QRectF exactFrame; // as KWin keeps it (KWin 6: in fractions of one)
         bool keepAbove = false;
     };
     std::optional<WindowState> windowOf(qint64 pid);
