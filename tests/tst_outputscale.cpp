@@ -81,7 +81,8 @@ void TestOutputScale::blocks()
     QCOMPARE(s.blockLogical(), blockLogical);
     QCOMPARE(s.roundUpToBlocks(length), roundedUp);
     // A length in whole blocks is whole logical pixels.
-    QCOMPARE(s.toLogical(roundedUp), double(roundedUp / blockDevice * blockLogical));
+    const int logicalPixels = roundedUp / blockDevice * blockLogical;
+    QCOMPARE(s.toLogical(roundedUp), double(logicalPixels));
 }
 
 void TestOutputScale::workingScales_data()

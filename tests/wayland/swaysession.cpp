@@ -138,8 +138,7 @@ QString SwaySession::start(const QString &underlayPath)
     }
     if (!startCompositor() || !connectVirtualPointer())
         return m_error + QLatin1Char('\n') + log();
-    const QString underlayError
-        = m_underlay.start(underlayPath, programEnvironment(), screenSize(), kStartTimeoutMs);
+    const QString underlayError = m_underlay.start(underlayPath, programEnvironment(), screenSize(), kStartTimeoutMs);
     if (!underlayError.isEmpty())
         return underlayError + QLatin1Char('\n') + log();
 
@@ -354,8 +353,7 @@ bool SwaySession::movePointer(QPoint screen)
     // back: a whole coordinate can come back a hair short and land on the
     // pixel above or left. A quarter into the pixel lands in it, and reads
     // back as it.
-    return seatCommand(
-        {QStringLiteral("set"), QString::number(screen.x() + 0.25), QString::number(screen.y() + 0.25)});
+    return seatCommand({QStringLiteral("set"), QString::number(screen.x() + 0.25), QString::number(screen.y() + 0.25)});
 }
 
 bool SwaySession::pressButton()

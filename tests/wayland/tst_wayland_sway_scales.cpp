@@ -83,9 +83,8 @@ private:
     // Starts sway at `scale` and guideline in it: empty once it shows, a
     // text starting with kSkipPrefix when a program needed is missing, else
     // what went wrong (the session kept for the failure message).
-    QString startAt(double scale, QSize logicalWindow);
-    // For START_SESSION.
-    QString start(double scale, QSize logicalWindow) { return startAt(scale, logicalWindow); }
+    // Named for START_SESSION.
+    QString start(double scale, QSize logicalWindow);
     // The device pixel the window's corner is drawn on, near where its
     // logical position puts it.
     std::optional<QPoint> deviceCorner(const QImage &shot) const;
@@ -101,11 +100,11 @@ QString TestWaylandSwayScales::failure(const QString &what) const
     return describeFailure(what, m_tool.get(), m_session.get());
 }
 
-QString TestWaylandSwayScales::startAt(double scale, QSize logicalWindow)
+QString TestWaylandSwayScales::start(double scale, QSize logicalWindow)
 {
     m_tool.reset();
     m_session = std::make_unique<SwaySession>(kDeviceScreen, scale);
-    if (const QString error = m_session->start(QStringLiteral(UNDERLAY_PATH)); !error.isEmpty())
+    if (QString error = m_session->start(QStringLiteral(UNDERLAY_PATH)); !error.isEmpty())
         return error;
     m_tool = std::make_unique<SessionProgram>(*m_session, QStringLiteral(GUIDELINE_PATH));
     std::optional<SwaySession::Window> window;
@@ -173,8 +172,7 @@ void TestWaylandSwayScales::guidelineExactAtScale()
     const Block block = blockFor(per120);
     // The window's buffer: the layout at k, rounded up to whole blocks; its
     // logical size exactly that in logical pixels.
-    const QSize device(roundUp(kWindowSize.width() * k, block.device),
-                       roundUp(kWindowSize.height() * k, block.device));
+    const QSize device(roundUp(kWindowSize.width() * k, block.device), roundUp(kWindowSize.height() * k, block.device));
     const QSize logical = device / block.device * block.logical;
     START_SESSION(*this, scale, logical);
     if (m_session->version() < QVersionNumber(1, 8))
@@ -213,25 +211,24 @@ void TestWaylandSwayScales::guidelineExactAtScale()
     for (const QRgb c : strip)
         if (!m_stripAt100.contains(c))
             extra << QString::number(c, 16);
-    QVERIFY2(extra.isEmpty(), qPrintable(failure(QStringLiteral("%1 colours the 100 % strip does not have: %2")
-                                                     .arg(extra.size())
-                                                     .arg(extra.mid(0, 12).join(QLatin1Char(' '))))));
+    QVERIFY2(extra.isEmpty(),
+             qPrintable(failure(QStringLiteral("%1 colours the 100 % strip does not have: %2")
+                                    .arg(extra.size())
+                                    .arg(extra.mid(0, 12).join(QLatin1Char(' '))))));
 
     // The weights: 1, 2 and 3 device rows. A click on the line's top row
     // goes to the tool; one on the first logical row past the block of
     // device rows that holds the line reaches the window beneath.
     const int column = kOnLine.x() * k;
-    const auto toLogical = [&](QPoint deviceInWindow) {
-        return m_logicalOrigin + (QPointF(deviceInWindow) / scale).toPoint();
-    };
+    const auto toLogical
+        = [&](QPoint deviceInWindow) { return m_logicalOrigin + (QPointF(deviceInWindow) / scale).toPoint(); };
     for (const int rows : {1, 2, 3}) {
         QList<int> expected;
         for (int r = 0; r < rows; ++r)
             expected << r;
         QVERIFY2(waitForState([&] { return lineRows(column) == expected; }),
-                 qPrintable(failure(QStringLiteral("weight %1: rows %2 drawn")
-                                        .arg(rows)
-                                        .arg(QDebug::toString(lineRows(column))))));
+                 qPrintable(failure(
+                     QStringLiteral("weight %1: rows %2 drawn").arg(rows).arg(QDebug::toString(lineRows(column))))));
         const qsizetype before = m_session->underlayPresses().size();
         const auto nothingBeneath = [&] { return m_session->underlayPresses().size() == before; };
         const QPoint onLine(toLogical({column, 0}).x(), m_logicalOrigin.y());
