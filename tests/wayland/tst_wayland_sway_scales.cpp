@@ -83,7 +83,7 @@ private:
     // Starts sway at `scale` and guideline in it: empty once it shows, a
     // text starting with kSkipPrefix when a program needed is missing, else
     // what went wrong (the session kept for the failure message).
-    // Named for START_SESSION.
+    // (Named as a session's start, for START_SESSION.)
     QString start(double scale, QSize logicalWindow);
     // The device pixel the window's corner is drawn on, near where its
     // logical position puts it.
