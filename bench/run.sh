@@ -5,7 +5,8 @@
 #   bench/run.sh [--no-build]
 #
 # Environment: BENCH_JOBS (build jobs, default 2), STARTUP_ROUNDS (default
-# 10), LATENCY_ROUNDS (default 15), DRAGRATE_ROUNDS (default 3).
+# 10), LATENCY_ROUNDS (default 15), DRAGRATE_ROUNDS (default 3), KWIN_STARTUP_ROUNDS
+# (default 7).
 #
 # A MISS is reported, not turned into a failure: timings on a shared machine
 # vary, and a person should look at them. The exit code is 0 unless the build
@@ -21,7 +22,7 @@ if [[ "${1:-}" != --no-build ]]; then
   targets=(bench_outline bench_startup bench_latency bench_shaperefresh)
   # The drag under mutter and the nudge under KWin need the compositor tests'
   # harnesses, configured only where their libraries are (scripts/deps.sh test).
-  for optional in bench_dragrate bench_kwin_nudge; do
+  for optional in bench_dragrate bench_kwin_nudge bench_kwin_startup; do
     if ninja -C build/release -t targets all | grep -q "^$optional:"; then
       targets+=("$optional")
     fi
@@ -52,6 +53,9 @@ if [[ -x "$bin/bench_dragrate" ]]; then
 fi
 if [[ -x "$bin/bench_kwin_nudge" ]]; then
   run bench_kwin_nudge "${KWIN_NUDGE_ROUNDS:-20}"
+fi
+if [[ -x "$bin/bench_kwin_startup" ]]; then
+  run bench_kwin_startup "${KWIN_STARTUP_ROUNDS:-7}"
 fi
 run bench_startup "${STARTUP_ROUNDS:-10}"
 

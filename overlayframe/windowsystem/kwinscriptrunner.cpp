@@ -8,7 +8,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 
 #include <optional>
@@ -81,27 +80,6 @@ void KWinScriptRunner::queue(const KWinStep &step, std::function<void(bool)> fin
     m_queue.push_back({step, std::move(finished)});
     if (!m_busy)
         next();
-}
-
-bool KWinScriptRunner::runNow(const KWinStep &step)
-{
-    if (m_busy)
-        return false;
-    m_busy = true;
-    if (begin({step, {}})) {
-        for (;;) {
-            const Next then = answered(m_bus.call(question(), QDBus::Block, kCallTimeoutMs));
-            if (then == Next::Finished)
-                break;
-            if (then == Next::AskLater)
-                QThread::msleep(kPollMs);
-        }
-    }
-    const bool ran = finish();
-    m_busy = false;
-    if (!m_queue.empty())
-        next();
-    return ran;
 }
 
 template <typename F>

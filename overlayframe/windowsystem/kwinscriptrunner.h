@@ -3,9 +3,8 @@
 // Runs the KWin backend's steps through KWin's scripting interface on the
 // session bus (org.kde.KWin, /Scripting), one after another, each as its own
 // script: written fresh into a private directory, loaded, started, and
-// waited for until it has unloaded itself. The same stages serve a queued
-// step, answered through the event loop, and the start-up probe, answered
-// at once. Nothing of ours stays loaded in KWin once the program ends.
+// waited for until it has unloaded itself, its answers taken through the
+// event loop. Nothing of ours stays loaded in KWin once the program ends.
 
 #include "kwinscript.h"
 
@@ -40,11 +39,6 @@ public:
     // Queues a step; `finished` learns whether it ran to its end. Nothing
     // waits on the GUI thread.
     void queue(const KWinStep &step, std::function<void(bool)> finished = {});
-    // Runs a step at once and waits for it, for the probe at start-up: no
-    // event is handled meanwhile, so the program's start goes on exactly as
-    // before the call. False if it did not run to its end, or if queued
-    // steps are under way.
-    bool runNow(const KWinStep &step);
 
 private:
     struct Queued {

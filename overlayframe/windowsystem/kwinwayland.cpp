@@ -51,27 +51,34 @@ std::unique_ptr<WindowSystem> KWinWaylandWindowSystem::makeIfKWin()
         return nullptr;
     }
     auto runner = std::make_unique<KWinScriptRunner>(bus, api, dir);
-    // A script that changes nothing: KWin must load ours and run it to its end.
-    if (!runner->runNow(KWinStep::probe())) {
-        qCDebug(lcWindowSystem) << "KWin refused the probe script";
-        return nullptr;
-    }
-    qCDebug(lcWindowSystem).noquote() << "KWin" << api.majorVersion << "scripting answers; windows from workspace."
-                                      << api.windowList << "(), added:" << api.windowAdded << "- probed in"
-                                      << took.elapsed() << "ms";
-    return std::unique_ptr<WindowSystem>(new KWinWaylandWindowSystem(std::move(runner)));
+    auto *system = new KWinWaylandWindowSystem(std::move(runner));
+    qCDebug(lcWindowSystem).noquote() << "KWin" << api.majorVersion << "scripting found in" << took.elapsed()
+                                      << "ms; windows from workspace." << api.windowList
+                                      << "(), added:" << api.windowAdded;
+    // A script that changes nothing: KWin must load ours and run it to its
+    // end. The runner belongs to the backend, so the answer never outlives it.
+    took.restart();
+    system->m_runner->queue(KWinStep::probe(), [system, took](bool ran) {
+        qCDebug(lcWindowSystem) << "KWin's scripting probed in" << took.elapsed() << "ms, ran:" << ran;
+        if (!ran)
+            system->refuse();
+    });
+    return std::unique_ptr<WindowSystem>(system);
 }
 
 KWinWaylandWindowSystem::KWinWaylandWindowSystem(std::unique_ptr<KWinScriptRunner> runner)
     : m_runner(std::move(runner))
 {
-    m_runner->onRefused = [this] {
-        if (m_refused)
-            return;
-        m_refused = true;
-        qCWarning(lcWindowSystem) << "KWin refuses our scripts: stacking and placing are left to the desktop";
-        abilitiesChanged();
-    };
+    m_runner->onRefused = [this] { refuse(); };
+}
+
+void KWinWaylandWindowSystem::refuse()
+{
+    if (m_refused)
+        return;
+    m_refused = true;
+    qCWarning(lcWindowSystem) << "KWin refuses our scripts: stacking and placing are left to the desktop";
+    abilitiesChanged();
 }
 
 KWinWaylandWindowSystem::~KWinWaylandWindowSystem() = default;

@@ -20,8 +20,13 @@ class KWinScriptRunner;
 class KWinWaylandWindowSystem final : public WaylandWindowSystem
 {
 public:
-    // This backend when KWin's scripting interface answers on the session bus
-    // and runs a script of ours, else null.
+    // This backend when KWin's scripting interface answers on the session
+    // bus, else null. Whether KWin also runs our scripts is asked without
+    // waiting, so that the window shows as quickly as without KWin: a probe
+    // goes first in the queue of steps, and should KWin drop or refuse it,
+    // the buttons it would serve go back to the desktop, as on any later
+    // refusal.
+
     static std::unique_ptr<WindowSystem> makeIfKWin();
     ~KWinWaylandWindowSystem() override;
 
@@ -36,6 +41,7 @@ public:
 private:
     explicit KWinWaylandWindowSystem(std::unique_ptr<KWinScriptRunner> runner);
     void placeAsShown(QWidget *window);
+    void refuse();
 
     std::unique_ptr<KWinScriptRunner> m_runner;
     bool m_keepAbove = false;

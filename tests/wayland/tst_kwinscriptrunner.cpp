@@ -109,32 +109,24 @@ void TestKWinScriptRunner::probeTellsARunFromADrop()
         QVERIFY2(m_session->runScript(QStringLiteral("// holds the name\n"), name),
                  qPrintable(m_session->errorString()));
 
-    // At start-up the probe runs at once; later steps go through the event
-    // loop. Both take the same stages.
-    for (const bool queued : {false, true}) {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        bool wasRefused = false;
-        KWinScriptRunner runner(*m_bus, m_api, dir.path(),
-                                [script](const KWinScriptApi &api, qint64 p, int serial, const KWinStep &step) {
-                                    return scriptFor(script, api, p, serial, step);
-                                });
-        runner.onRefused = [&] { wasRefused = true; };
-        if (queued) {
-            std::optional<bool> answer;
-            runner.queue(KWinStep::probe(), [&](bool r) { answer = r; });
-            QVERIFY(e2e::waitForState([&] { return answer.has_value(); }));
-            QCOMPARE(*answer, ran);
-        } else {
-            QCOMPARE(runner.runNow(KWinStep::probe()), ran);
-        }
-        QCOMPARE(wasRefused, refused);
-        QVERIFY2(QDir(dir.path()).isEmpty(), qPrintable(QDir(dir.path()).entryList().join(u' ')));
-        // A failed step's scripts are unloaded without waiting.
-        QVERIFY(e2e::waitForState([&] { return !m_session->scriptLoaded(marker); }));
-        if (script != Script::NameHeld)
-            QVERIFY(e2e::waitForState([&] { return !m_session->scriptLoaded(name); }));
-    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    bool wasRefused = false;
+    KWinScriptRunner runner(*m_bus, m_api, dir.path(),
+                            [script](const KWinScriptApi &api, qint64 p, int serial, const KWinStep &step) {
+                                return scriptFor(script, api, p, serial, step);
+                            });
+    runner.onRefused = [&] { wasRefused = true; };
+    std::optional<bool> answer;
+    runner.queue(KWinStep::probe(), [&](bool r) { answer = r; });
+    QVERIFY(e2e::waitForState([&] { return answer.has_value(); }));
+    QCOMPARE(*answer, ran);
+    QCOMPARE(wasRefused, refused);
+    QVERIFY2(QDir(dir.path()).isEmpty(), qPrintable(QDir(dir.path()).entryList().join(u' ')));
+    // A failed step's scripts are unloaded without waiting.
+    QVERIFY(e2e::waitForState([&] { return !m_session->scriptLoaded(marker); }));
+    if (script != Script::NameHeld)
+        QVERIFY(e2e::waitForState([&] { return !m_session->scriptLoaded(name); }));
     m_session->unloadOwnScripts();
     QVERIFY(!m_session->scriptLoaded(name));
 }

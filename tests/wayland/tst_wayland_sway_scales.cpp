@@ -1,15 +1,19 @@
-// guideline in a sway session at the scales laptops ship with (125 %, 150 %,
-// 175 %), started as a user starts it: a native Wayland client floating above
-// a Wayland-native window that reports the presses it gets. sway offers
-// clients the output's fractional scale; everything checked is what sway
-// composes (grim's picture, in device pixels) or delivers. At every scale the
-// line is its own colour on exactly its device rows, the strip shows no
-// colour that it does not show at 100 % (nothing resampled), and the input
-// region holds the line to the smallest unit sway can be told.
+// The tools in a sway session at the scales laptops ship with (125 %, 150 %,
+// 175 %), started as a user starts them: native Wayland clients floating
+// above a Wayland-native window that reports the presses it gets. sway
+// offers clients the output's fractional scale; everything checked is what
+// sway composes (grim's picture, in device pixels) or delivers. At every
+// scale guideline's line is its own colour on exactly its device rows, its
+// strip shows no colour that it does not show at 100 % (nothing resampled),
+// and the input region holds the line to the smallest unit sway can be told;
+// rangeruler's middle line steps one device row; slopeline's level line is
+// one device row.
 
 #include <QTest>
 
 #include "guidelinepoints.h"
+#include "rangerulerlayout.h"
+#include "slopelinelayout.h"
 #include "swaysession.h"
 
 #include <QLibraryInfo>
@@ -77,14 +81,24 @@ private Q_SLOTS:
 
     void guidelineExactAtScale_data();
     void guidelineExactAtScale();
+    void rangerulerMiddleLineStepsOneDeviceRow_data();
+    void rangerulerMiddleLineStepsOneDeviceRow();
+    void slopelineLineIsOneDeviceRow_data();
+    void slopelineLineIsOneDeviceRow();
 
 private:
     QString failure(const QString &what) const;
-    // Starts sway at `scale` and guideline in it: empty once it shows, a
-    // text starting with kSkipPrefix when a program needed is missing, else
-    // what went wrong (the session kept for the failure message).
-    // (Named as a session's start, for START_SESSION.)
-    QString start(double scale, QSize logicalWindow);
+    // Starts sway at `scale` and `program` in it: empty once its window
+    // shows at `logicalWindow`, a text starting with kSkipPrefix when a
+    // program needed is missing, else what went wrong (the session kept for
+    // the failure message). (Named as a session's start, for START_SESSION.)
+    QString start(double scale, const QString &program, QSize logicalWindow);
+    // Skips where the tools cannot take a fractional scale; else the window
+    // size at that scale, as start() expects it, for a layout of `size`.
+    QSize logicalWindowAt(int per120, int k, QSize size);
+    // The rows drawn in the window's column `x`, from `top` for `span`
+    // rows, relative to its drawn corner, on a fresh picture.
+    QList<int> windowRows(int x, int top, int span);
     // The device pixel the window's corner is drawn on, near where its
     // logical position puts it.
     std::optional<QPoint> deviceCorner(const QImage &shot) const;
@@ -100,27 +114,53 @@ QString TestWaylandSwayScales::failure(const QString &what) const
     return describeFailure(what, m_tool.get(), m_session.get());
 }
 
-QString TestWaylandSwayScales::start(double scale, QSize logicalWindow)
+QString TestWaylandSwayScales::start(double scale, const QString &program, QSize logicalWindow)
 {
     m_tool.reset();
     m_session = std::make_unique<SwaySession>(kDeviceScreen, scale);
     if (QString error = m_session->start(QStringLiteral(UNDERLAY_PATH)); !error.isEmpty())
         return error;
-    m_tool = std::make_unique<SessionProgram>(*m_session, QStringLiteral(GUIDELINE_PATH));
+    m_tool = std::make_unique<SessionProgram>(*m_session, program);
     std::optional<SwaySession::Window> window;
     if (!waitForState([&] {
             window = m_session->windowOf(m_tool->pid());
             return window && window->floating && window->frame.size() == logicalWindow;
         }))
-        return failure(QStringLiteral("guideline did not show at %1 logical pixels; sway has it at %2")
-                           .arg(QDebug::toString(logicalWindow),
+        return failure(QStringLiteral("%1 did not show at %2 logical pixels; sway has it at %3")
+                           .arg(program, QDebug::toString(logicalWindow),
                                 window ? QDebug::toString(window->frame) : QStringLiteral("nothing")));
     m_logicalOrigin = window->frame.topLeft();
     const bool shown = waitForState([&] {
         const QImage shot = m_session->screenshot();
         return !shot.isNull() && deviceCorner(shot).has_value();
     });
-    return shown ? QString() : failure(QStringLiteral("guideline's corner is not drawn where sway has it"));
+    return shown ? QString() : failure(program + QStringLiteral(": the corner is not drawn where sway has it"));
+}
+
+QSize TestWaylandSwayScales::logicalWindowAt(int per120, int k, QSize size)
+{
+    // Qt's Wayland client takes fractional scales from 6.5 on; before, Qt
+    // draws at the whole scale above and the compositor shrinks it.
+    if (QLibraryInfo::version() < QVersionNumber(6, 5))
+        return {};
+    // The window's buffer: the layout at k, rounded up to whole blocks; its
+    // logical size exactly that in logical pixels.
+    const Block block = blockFor(per120);
+    const QSize device(roundUp(size.width() * k, block.device), roundUp(size.height() * k, block.device));
+    return device / block.device * block.logical;
+}
+
+QList<int> TestWaylandSwayScales::windowRows(int x, int top, int span)
+{
+    const QImage shot = m_session->screenshot();
+    const auto corner = deviceCorner(shot);
+    QList<int> rows;
+    if (!corner)
+        return rows;
+    for (int y = top; y < top + span; ++y)
+        if (drawn(shot, *corner + QPoint(x, y)))
+            rows << y;
+    return rows;
 }
 
 std::optional<QPoint> TestWaylandSwayScales::deviceCorner(const QImage &shot) const
@@ -137,7 +177,7 @@ void TestWaylandSwayScales::initTestCase()
 {
     // The strip's colours at 100 %: every picture at a larger scale shows
     // these and no others.
-    START_SESSION(*this, 1, kWindowSize);
+    START_SESSION(*this, 1, QStringLiteral(GUIDELINE_PATH), kWindowSize);
     const QImage shot = m_session->screenshot();
     const auto corner = deviceCorner(shot);
     QVERIFY(corner);
@@ -164,31 +204,16 @@ void TestWaylandSwayScales::guidelineExactAtScale()
 {
     QFETCH(int, per120);
     QFETCH(int, k);
-    // Qt's Wayland client takes fractional scales from 6.5 on; before, Qt
-    // draws at the whole scale above and the compositor shrinks it.
-    if (QLibraryInfo::version() < QVersionNumber(6, 5))
+    const QSize logical = logicalWindowAt(per120, k, kWindowSize);
+    if (logical.isEmpty())
         QSKIP("Qt before 6.5 takes no fractional scale");
     const double scale = per120 / 120.0;
     const Block block = blockFor(per120);
-    // The window's buffer: the layout at k, rounded up to whole blocks; its
-    // logical size exactly that in logical pixels.
-    const QSize device(roundUp(kWindowSize.width() * k, block.device), roundUp(kWindowSize.height() * k, block.device));
-    const QSize logical = device / block.device * block.logical;
-    START_SESSION(*this, scale, logical);
+    START_SESSION(*this, scale, QStringLiteral(GUIDELINE_PATH), logical);
     if (m_session->version() < QVersionNumber(1, 8))
         QSKIP("sway before 1.8 offers no fractional scale");
 
-    const auto lineRows = [&](int column) {
-        const QImage shot = m_session->screenshot();
-        const auto corner = deviceCorner(shot);
-        QList<int> rows;
-        if (!corner)
-            return rows;
-        for (int y = corner->y() - 3; y < corner->y() + 12; ++y)
-            if (drawn(shot, {corner->x() + column, y}))
-                rows << y - corner->y();
-        return rows;
-    };
+    const auto lineRows = [&](int column) { return windowRows(column, -3, 15); };
     QImage shot = m_session->screenshot();
     auto corner = deviceCorner(shot);
     QVERIFY(corner);
@@ -252,6 +277,75 @@ void TestWaylandSwayScales::guidelineExactAtScale()
     }
     QVERIFY2(waitForState([&] { return lineRows(column) == QList<int>{0}; }),
              qPrintable(failure(QStringLiteral("not back at one row"))));
+}
+
+void TestWaylandSwayScales::rangerulerMiddleLineStepsOneDeviceRow_data()
+{
+    guidelineExactAtScale_data();
+}
+
+// Each click on the middle line's down arrow moves the line one device row,
+// whatever the scale, and the row it left is cleared.
+void TestWaylandSwayScales::rangerulerMiddleLineStepsOneDeviceRow()
+{
+    using rangeruler::kLayout;
+    QFETCH(int, per120);
+    QFETCH(int, k);
+    const QSize logical = logicalWindowAt(per120, k, {kLayout.clientSize.width, kLayout.clientSize.height});
+    if (logical.isEmpty())
+        QSKIP("Qt before 6.5 takes no fractional scale");
+    const double scale = per120 / 120.0;
+    START_SESSION(*this, scale, QStringLiteral(RANGERULER_PATH), logical);
+    if (m_session->version() < QVersionNumber(1, 8))
+        QSKIP("sway before 1.8 offers no fractional scale");
+
+    const QPoint downArrow{kLayout.scrollBar2NarrowLeft + kLayout.narrowWidth / 2,
+                           kLayout.scrollBar2.y + kLayout.scrollBar2.h - 4};
+    const int column = (kLayout.panel4.x + kLayout.panel4.w / 2) * k;
+    // The top line lies on row 0, where the middle line starts.
+    QVERIFY2(
+        waitForState([&] { return windowRows(column, -2, 10) == QList<int>{0}; }),
+        qPrintable(failure(QStringLiteral("lines at start: %1").arg(QDebug::toString(windowRows(column, -2, 10))))));
+    for (int row = 1; row <= 4; ++row) {
+        QVERIFY(m_session->click(m_logicalOrigin + (QPointF(downArrow * k) / scale).toPoint()));
+        const QList<int> expected{0, row};
+        QVERIFY2(waitForState([&] { return windowRows(column, -2, 10) == expected; }),
+                 qPrintable(failure(QStringLiteral("after %1 steps: rows %2 drawn")
+                                        .arg(row)
+                                        .arg(QDebug::toString(windowRows(column, -2, 10))))));
+    }
+}
+
+void TestWaylandSwayScales::slopelineLineIsOneDeviceRow_data()
+{
+    guidelineExactAtScale_data();
+}
+
+// At its first slope slopeline's line runs level along the strip's anchor
+// row: one device row of its own colour.
+void TestWaylandSwayScales::slopelineLineIsOneDeviceRow()
+{
+    using slopeline::kLayout;
+    QFETCH(int, per120);
+    QFETCH(int, k);
+    const QSize logical = logicalWindowAt(per120, k, {kLayout.clientSize.width, kLayout.clientSize.height});
+    if (logical.isEmpty())
+        QSKIP("Qt before 6.5 takes no fractional scale");
+    const double scale = per120 / 120.0;
+    START_SESSION(*this, scale, QStringLiteral(SLOPELINE_PATH), logical);
+    if (m_session->version() < QVersionNumber(1, 8))
+        QSKIP("sway before 1.8 offers no fractional scale");
+
+    const int anchor = (kLayout.panel5.y + kLayout.anchorRow) * k;
+    const int column = (kLayout.panel5.x + kLayout.panel5.w + kLayout.clientSize.width) / 2 * k;
+    QVERIFY2(
+        waitForState([&] { return windowRows(column, anchor - 4, 9) == QList<int>{anchor}; }),
+        qPrintable(failure(QStringLiteral("rows %1 drawn").arg(QDebug::toString(windowRows(column, anchor - 4, 9))))));
+    const QImage shot = m_session->screenshot();
+    const auto corner = deviceCorner(shot);
+    QVERIFY(corner);
+    QCOMPARE(QString::number(pixelAt(shot, *corner + QPoint(column, anchor)), 16),
+             QString::number(kLayout.lineColour | 0xff000000, 16));
 }
 
 QTEST_GUILESS_MAIN(TestWaylandSwayScales)
