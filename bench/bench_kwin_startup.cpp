@@ -104,6 +104,8 @@ int main(int argc, char *argv[])
     QProcessEnvironment diagnostics;
     diagnostics.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("overlay.startup=true\noverlay.windowsystem=true"));
+    // Each line with the seconds since the process started.
+    diagnostics.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time process} %{message}"));
     // One start each to warm the caches, not counted; guideline's with the
     // tool's own account.
     QString account;
@@ -138,6 +140,9 @@ int main(int argc, char *argv[])
             bench::summary("kwin_startup", std::string(s.name) + " start/bare under KWin (median ratio)",
                            bench::fixed(ratio, 2), "<= " + bench::fixed(kTargetRatio, 1), ratio <= kTargetRatio);
     }
+    std::printf("  guideline's own account of its first start (seconds since it started):\n");
+    for (const QString &line : account.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        std::printf("    %s\n", qPrintable(line.left(150)));
     if (const auto outputs = figure(account, QStringLiteral("Wayland output scales .* asked in (\\d+) us")))
         std::printf("  guideline: outputs asked before Qt connects in %.0f us\n", *outputs);
     if (const auto found = figure(account, QStringLiteral("scripting found in (\\d+) ms")))
