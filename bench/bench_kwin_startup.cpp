@@ -6,6 +6,9 @@
 // window, which it does once the window's first frame is there to show (a
 // watching script prints KWin's clock in milliseconds). Also the tool's own
 // account of what it asked before Qt connected and of KWin's scripting.
+// Each program runs as a stripped copy, as a package installs it: KWin reads
+// a new client's executable as it connects, and the build's debug
+// information would make the tools' files ten times the bare window's.
 //
 //     bench_kwin_startup [rounds]
 
@@ -14,7 +17,10 @@
 #include "harnesscommon.h"
 #include "kwinsession.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -39,7 +45,7 @@ double wallMs()
 
 struct Subject {
     const char *name;
-    const char *program;
+    QString program;
     std::vector<double> ms;
     int timeouts = 0;
 };
@@ -56,7 +62,7 @@ std::optional<double> shownAt(e2e::KWinSession &session, qint64 pid)
 double sample(e2e::KWinSession &session, const Subject &s, const QProcessEnvironment &extra, QString *diagnostics)
 {
     const double start = wallMs();
-    e2e::SessionProgram program(session, QString::fromLatin1(s.program), QStringList{}, extra);
+    e2e::SessionProgram program(session, s.program, QStringList{}, extra);
     std::optional<double> shown;
     e2e::waitForState([&] { return (shown = shownAt(session, program.pid())).has_value(); }, kShowTimeoutMs);
     if (diagnostics)
@@ -71,6 +77,20 @@ std::optional<double> figure(const QString &text, const QString &pattern)
 {
     const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
     return m.hasMatch() ? std::optional<double>(m.captured(1).toDouble()) : std::nullopt;
+}
+
+// A stripped copy of `program` in `dir`, under its own name; the program
+// itself when strip is not there or fails (said on stderr).
+QString strippedCopy(const QTemporaryDir &dir, const char *program)
+{
+    const QString path = QString::fromLocal8Bit(program);
+    const QString copy = dir.filePath(QFileInfo(path).fileName());
+    QProcess strip;
+    strip.start(QStringLiteral("strip"), {QStringLiteral("-o"), copy, path});
+    if (strip.waitForFinished(30000) && strip.exitStatus() == QProcess::NormalExit && strip.exitCode() == 0)
+        return copy;
+    std::fprintf(stderr, "bench_kwin_startup: cannot strip %s; timing it as built\n", program);
+    return path;
 }
 
 } // namespace
@@ -97,10 +117,15 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<Subject> subjects{{"bare window", BAREWINDOW_PATH, {}},
-                                  {"guideline", GUIDELINE_PATH, {}},
-                                  {"rangeruler", RANGERULER_PATH, {}},
-                                  {"slopeline", SLOPELINE_PATH, {}}};
+    QTemporaryDir copies;
+    if (!copies.isValid()) {
+        std::fprintf(stderr, "bench_kwin_startup: no temporary directory\n");
+        return 1;
+    }
+    std::vector<Subject> subjects{{"bare window", strippedCopy(copies, BAREWINDOW_PATH), {}},
+                                  {"guideline", strippedCopy(copies, GUIDELINE_PATH), {}},
+                                  {"rangeruler", strippedCopy(copies, RANGERULER_PATH), {}},
+                                  {"slopeline", strippedCopy(copies, SLOPELINE_PATH), {}}};
     QProcessEnvironment diagnostics;
     diagnostics.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("overlay.startup=true\noverlay.windowsystem=true"));

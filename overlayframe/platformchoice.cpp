@@ -1,5 +1,6 @@
 #include "platformchoice.h"
 
+#include "kwinstartscales.h"
 #include "logging.h"
 #include "uiscale.h"
 #include "waylandoutputs.h"
@@ -80,38 +81,55 @@ void prepareEnvironment()
                                  << ")";
     const bool askOutputs = choice.platform.startsWith(QLatin1String("wayland")) && waylandPlatformInstalled();
     QElapsedTimer took;
-    std::vector<OutputScale> scales;
+    std::vector<OutputScale> byIndex;
+    std::vector<NamedOutputScale> byName;
+    QtFactors factors;
     if (askOutputs) {
         took.start();
-        const ws::WaylandOutputs outputs = ws::waylandOutputs();
         // Qt's Wayland client takes fractional scales from 6.5 on; the
         // plugin is the library's own version.
-        scales = workingOutputScales(outputs.outputs, outputs.fractionalOffered,
-                                     QLibraryInfo::version() >= QVersionNumber(6, 5));
+        const bool qtTakesFractional = QLibraryInfo::version() >= QVersionNumber(6, 5);
+        // KWin tells its screens over the session bus at less cost than a
+        // Wayland connection of our own beside Qt's.
+        if (desktopListNames(session.currentDesktop, QLatin1String("KDE")))
+            byName = ws::workingKWinScales(ws::kwinFactsBeforeStart(), qtTakesFractional);
+        if (!byName.empty()) {
+            factors = qtFactorsForNamedScales(byName);
+        } else {
+            const ws::WaylandOutputs outputs = ws::waylandOutputs();
+            byIndex = workingOutputScales(outputs.outputs, outputs.fractionalOffered, qtTakesFractional);
+            factors = qtFactorsForOutputScales(byIndex);
+        }
     }
-    const QtStart start = qtStartFor(choice.platform, scales);
+    const QtStart start = qtStartFor(choice.platform, factors);
     if (askOutputs) {
         QStringList said;
-        for (const OutputScale s : scales)
+        for (const NamedOutputScale &s : byName)
+            said << s.name + QLatin1Char('=') + QString::number(s.scale.value());
+        for (const OutputScale s : byIndex)
             said << QString::number(s.value());
-        qCDebug(lcStartup).nospace() << "Wayland output scales " << said << ", asked in " << took.nsecsElapsed() / 1000
-                                     << " us; Qt's factors: " << start.factors.variable << " " << start.factors.value;
+        qCDebug(lcStartup).nospace() << "Wayland output scales " << said
+                                     << (byName.empty() ? " from the compositor" : " from KWin") << ", asked in "
+                                     << took.nsecsElapsed() / 1000 << " us; Qt's factors: " << start.factors.variable
+                                     << " " << start.factors.value;
     }
     if (start.factors.variable != nullptr) {
         qputenv(start.factors.variable, start.factors.value);
-        keepOutputScales(std::move(scales));
+        if (byName.empty())
+            keepOutputScales(std::move(byIndex));
+        else
+            keepOutputScales(std::move(byName));
     }
     qputenv("QT_QPA_PLATFORM", start.platform.toLocal8Bit());
 }
 
-QtStart qtStartFor(const QString &chosenPlatform, const std::vector<OutputScale> &outputScales)
+QtStart qtStartFor(const QString &chosenPlatform, const QtFactors &factors)
 {
     if (!chosenPlatform.startsWith(QLatin1String("wayland")))
         return {chosenPlatform, {}};
     // Qt would draw a window at an output's scale whole, one-pixel lines two
     // device rows thick on even rows only: it works in device pixels
     // instead, and the tools scale what a person reads themselves.
-    const QtFactors factors = qtFactorsForOutputScales(outputScales);
     if (factors.variable == nullptr)
         return {chosenPlatform, {}};
     return {QStringLiteral("wayland"), factors};

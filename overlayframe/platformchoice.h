@@ -52,7 +52,11 @@ struct QtStart {
 // work in device pixels (qtFactorsForOutputScales); once it has them, the
 // platform is Wayland alone: falling back to X11 with these factors would
 // shrink every window. Any other choice stands as it is, with no factors.
-QtStart qtStartFor(const QString &chosenPlatform, const std::vector<OutputScale> &outputScales);
+QtStart qtStartFor(const QString &chosenPlatform, const QtFactors &factors);
+inline QtStart qtStartFor(const QString &chosenPlatform, const std::vector<OutputScale> &outputScales)
+{
+    return qtStartFor(chosenPlatform, qtFactorsForOutputScales(outputScales));
+}
 
 // Must run before the QApplication exists: keeps every geometry in device
 // pixels (one-pixel lines must not be scaled), keeps the user's scale

@@ -20,6 +20,7 @@ constexpr double kBaseDpi = 96.0;
 int g_scale = 1;
 ScaleRequest g_request;
 std::vector<OutputScale> g_outputScales;
+std::vector<NamedOutputScale> g_namedOutputScales;
 
 std::optional<double> positiveNumber(QStringView text)
 {
@@ -101,13 +102,43 @@ QtFactors qtFactorsForOutputScales(const std::vector<OutputScale> &scales)
     return {"QT_SCREEN_SCALE_FACTORS", factors.join(';')};
 }
 
+QtFactors qtFactorsForNamedScales(const std::vector<NamedOutputScale> &scales)
+{
+    std::vector<OutputScale> plain;
+    plain.reserve(scales.size());
+    for (const NamedOutputScale &s : scales)
+        plain.push_back(s.scale);
+    QtFactors factors = qtFactorsForOutputScales(plain);
+    if (qstrcmp(factors.variable, "QT_SCREEN_SCALE_FACTORS") != 0)
+        return factors;
+    QByteArrayList named;
+    named.reserve(static_cast<qsizetype>(scales.size()));
+    for (const NamedOutputScale &s : scales)
+        named << s.name.toUtf8() + '=' + QByteArray::number(1.0 / s.scale.value(), 'g', 17);
+    factors.value = named.join(';');
+    return factors;
+}
+
 void keepOutputScales(std::vector<OutputScale> scales)
 {
     g_outputScales = std::move(scales);
+    g_namedOutputScales.clear();
 }
 
-OutputScale devicePixelsPerLogical(int screenIndex)
+void keepOutputScales(std::vector<NamedOutputScale> scales)
 {
+    g_namedOutputScales = std::move(scales);
+    g_outputScales.clear();
+}
+
+OutputScale devicePixelsPerLogical(int screenIndex, const QString &screenName)
+{
+    if (!g_namedOutputScales.empty()) {
+        for (const NamedOutputScale &s : g_namedOutputScales)
+            if (s.name == screenName)
+                return s.scale;
+        return {};
+    }
     if (screenIndex < 0 || static_cast<size_t>(screenIndex) >= g_outputScales.size())
         return {};
     return g_outputScales[static_cast<size_t>(screenIndex)];
@@ -132,9 +163,9 @@ int readUiScale()
     if (screen != nullptr && (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))) {
         k = scaleForScreen(g_request,
                            {platform == QLatin1String("xcb"), screen->logicalDotsPerInchY(),
-                            devicePixelsPerLogical(index).value(), screen->name(), index});
+                            devicePixelsPerLogical(index, screen->name()).value(), screen->name(), index});
         qCDebug(lcStartup).nospace() << "scale " << k << " (logical DPI " << screen->logicalDotsPerInchY()
-                                     << ", output scale " << devicePixelsPerLogical(index).value()
+                                     << ", output scale " << devicePixelsPerLogical(index, screen->name()).value()
                                      << ", QT_SCALE_FACTOR " << g_request.factor << ", QT_SCREEN_SCALE_FACTORS \""
                                      << g_request.screenFactors << "\", follows the desktop " << g_request.followDesktop
                                      << ")";

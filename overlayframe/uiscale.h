@@ -59,12 +59,21 @@ struct QtFactors {
     QByteArray value;
 };
 QtFactors qtFactorsForOutputScales(const std::vector<OutputScale> &scales);
-// Start-up keeps the outputs' scales for readUiScale and the window system.
+// The same for outputs known by name (as Qt names its screens): by name in
+// QT_SCREEN_SCALE_FACTORS when they differ.
+struct NamedOutputScale {
+    QString name;
+    OutputScale scale;
+};
+QtFactors qtFactorsForNamedScales(const std::vector<NamedOutputScale> &scales);
+// Start-up keeps the outputs' scales for readUiScale and the window system,
+// in Qt's order of screens, or by name.
 void keepOutputScales(std::vector<OutputScale> scales);
-// The compositor's scale on the screen at that index of
-// QGuiApplication::screens(): the output's scale on Wayland once Qt works in
-// device pixels there, else 1.
-OutputScale devicePixelsPerLogical(int screenIndex);
+void keepOutputScales(std::vector<NamedOutputScale> scales);
+// The compositor's scale on a screen of QGuiApplication::screens(), by its
+// name where the scales were kept by name, else by its index: the output's
+// scale on Wayland once Qt works in device pixels there, else 1.
+OutputScale devicePixelsPerLogical(int screenIndex, const QString &screenName);
 
 // What a screen's scale is worked out from, as the platform gives it.
 struct ScreenScaleFacts {

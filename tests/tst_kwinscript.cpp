@@ -3,6 +3,7 @@
 // unloading that tells the program a script has run.
 
 #include "kwinscript.h"
+#include "kwinstartscales.h"
 
 #include <QTest>
 
@@ -21,6 +22,10 @@ private Q_SLOTS:
     void eachStepActsWithItsNumbers_data();
     void eachStepActsWithItsNumbers();
     void probeUnloadsItsMarkerBeforeItself();
+    void screensFromSupportInformation_data();
+    void screensFromSupportInformation();
+    void workingScalesOfKWinsScreens_data();
+    void workingScalesOfKWinsScreens();
 };
 
 namespace {
@@ -124,6 +129,99 @@ void TestKWinScript::probeUnloadsItsMarkerBeforeItself()
 
     QVERIFY(!scriptOf(KWinStep::moveBy(0, 0)).contains(marker));
     QVERIFY(!QString::fromUtf8(overlay::ws::kwinMarkerScript()).contains(QStringLiteral("unloadScript")));
+}
+
+namespace {
+
+// The screens section as KWin 5.27 and 6.3 write it, one screen a block.
+QString screenBlock(int index, const QString &name, const QString &enabled, const QString &scale)
+{
+    QString block = QStringLiteral("Screen %1:\n---------\nName: %2\n").arg(index).arg(name);
+    if (!enabled.isEmpty())
+        block += QStringLiteral("Enabled: %1\n").arg(enabled);
+    block += QStringLiteral("Geometry: 0,0,1024x768\nPhysical size: -1x-1mm\n");
+    if (!scale.isEmpty())
+        block += QStringLiteral("Scale: %1\n").arg(scale);
+    return block + QStringLiteral("Refresh Rate: 60000\nAdaptive Sync: incapable\n\n");
+}
+
+QString supportInformation(const QString &screens)
+{
+    return QStringLiteral("Version\n=======\nKWin version: 6.3.6\n\nScreens\n=======\nActive screen follows mouse: "
+                          "yes\nNumber of Screens: 2\n\n")
+        + screens + QStringLiteral("Compositing\n===========\nCompositing is active\n");
+}
+
+} // namespace
+
+void TestKWinScript::screensFromSupportInformation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("screens"); // "name=scale"; empty: none taken
+    QTest::newRow("one, 5.27 (no Enabled line)")
+        << supportInformation(screenBlock(0, QStringLiteral("Virtual-0"), {}, QStringLiteral("1.5")))
+        << QStringList{QStringLiteral("Virtual-0=1.5")};
+    QTest::newRow("laptop 200 %, monitor 100 %")
+        << supportInformation(screenBlock(0, QStringLiteral("eDP-1"), QStringLiteral("1"), QStringLiteral("2"))
+                              + screenBlock(1, QStringLiteral("HDMI-A-1"), QStringLiteral("1"), QStringLiteral("1")))
+        << QStringList{QStringLiteral("eDP-1=2"), QStringLiteral("HDMI-A-1=1")};
+    QTest::newRow("a disabled screen left out")
+        << supportInformation(screenBlock(0, QStringLiteral("eDP-1"), QStringLiteral("0"), QStringLiteral("2"))
+                              + screenBlock(1, QStringLiteral("HDMI-A-1"), QStringLiteral("1"), QStringLiteral("1.25")))
+        << QStringList{QStringLiteral("HDMI-A-1=1.25")};
+    // A screen whose scale cannot be read makes the whole answer unusable:
+    // the Wayland connection is asked instead.
+    QTest::newRow("a screen with no scale")
+        << supportInformation(screenBlock(0, QStringLiteral("eDP-1"), QStringLiteral("1"), {})
+                              + screenBlock(1, QStringLiteral("HDMI-A-1"), QStringLiteral("1"), QStringLiteral("1")))
+        << QStringList{};
+    QTest::newRow("a scale that is no number")
+        << supportInformation(screenBlock(0, QStringLiteral("eDP-1"), QStringLiteral("1"), QStringLiteral("big")))
+        << QStringList{};
+    QTest::newRow("a nameless screen") << supportInformation(
+        screenBlock(0, QString(), QStringLiteral("1"), QStringLiteral("1")))
+                                       << QStringList{};
+    QTest::newRow("no screens section") << QStringLiteral("Version\n=======\nKWin version: 5.27.5\n") << QStringList{};
+}
+
+void TestKWinScript::screensFromSupportInformation()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, screens);
+    QStringList got;
+    for (const auto &screen : overlay::ws::kwinScreens(text))
+        got << screen.name + QLatin1Char('=') + QString::number(screen.scale);
+    QCOMPARE(got, screens);
+}
+
+void TestKWinScript::workingScalesOfKWinsScreens_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("qtTakesFractional");
+    QTest::addColumn<QList<int>>("per120"); // for screens at 1.5, 2 and 1.25
+    QTest::newRow("KWin 6, Qt 6.8") << QStringLiteral("6.3.6") << true << QList<int>{180, 240, 150};
+    QTest::newRow("KWin 5.27, Qt 6.8") << QStringLiteral("5.27.5") << true << QList<int>{180, 240, 150};
+    // KWin gives a fractional output the whole scale above it.
+    QTest::newRow("KWin 5.27, Qt 6.4") << QStringLiteral("5.27.5") << false << QList<int>{240, 240, 240};
+    QTest::newRow("KWin 5.26, Qt 6.8") << QStringLiteral("5.26.0") << true << QList<int>{240, 240, 240};
+}
+
+void TestKWinScript::workingScalesOfKWinsScreens()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, qtTakesFractional);
+    QFETCH(QList<int>, per120);
+    const overlay::ws::KWinStartFacts facts{
+        QVersionNumber::fromString(version),
+        {{QStringLiteral("eDP-1"), 1.5}, {QStringLiteral("DP-1"), 2}, {QStringLiteral("HDMI-A-1"), 1.25}}};
+    QList<int> got;
+    QStringList names;
+    for (const auto &s : overlay::ws::workingKWinScales(facts, qtTakesFractional)) {
+        got << s.scale.per120();
+        names << s.name;
+    }
+    QCOMPARE(got, per120);
+    QCOMPARE(names, (QStringList{QStringLiteral("eDP-1"), QStringLiteral("DP-1"), QStringLiteral("HDMI-A-1")}));
 }
 
 QTEST_APPLESS_MAIN(TestKWinScript)

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void screenScale();
     void qtWorksInDevicePixels_data();
     void qtWorksInDevicePixels();
+    void qtFactorsByScreenName();
     void requestKeptBeforeQtScalingIsOff_data();
     void requestKeptBeforeQtScalingIsOff();
     void blocks_data();
@@ -186,6 +187,26 @@ void TestUiScale::qtWorksInDevicePixels()
         // would blur every line.
         QVERIFY2(scales.at(static_cast<size_t>(i)).value() * factor == 1.0, values.at(i).constData());
     }
+}
+
+// By name where the outputs differ, as Qt matches QT_SCREEN_SCALE_FACTORS
+// entries with a name to its screens' names; one factor where they agree.
+void TestUiScale::qtFactorsByScreenName()
+{
+    using overlay::NamedOutputScale;
+    using overlay::OutputScale;
+    const auto same = overlay::qtFactorsForNamedScales({{QStringLiteral("eDP-1"), OutputScale::fromPer120(180)},
+                                                        {QStringLiteral("DP-1"), OutputScale::fromPer120(180)}});
+    QCOMPARE(QByteArray(same.variable), QByteArray("QT_SCALE_FACTOR"));
+    QCOMPARE(same.value.toDouble() * 1.5, 1.0);
+    const auto differ = overlay::qtFactorsForNamedScales(
+        {{QStringLiteral("eDP-1"), OutputScale::fromPer120(180)}, {QStringLiteral("HDMI-A-1"), OutputScale::whole(1)}});
+    QCOMPARE(QByteArray(differ.variable), QByteArray("QT_SCREEN_SCALE_FACTORS"));
+    QCOMPARE(differ.value, QByteArray("eDP-1=0.66666666666666663;HDMI-A-1=1"));
+    // And the factor read back per screen is the one for its name.
+    QCOMPARE(overlay::screenFactorFor(QString::fromLatin1(differ.value), QStringLiteral("HDMI-A-1"), 0), 1.0);
+    const auto none = overlay::qtFactorsForNamedScales({{QStringLiteral("eDP-1"), OutputScale::whole(1)}});
+    QCOMPARE(none.variable, nullptr);
 }
 
 void TestUiScale::requestKeptBeforeQtScalingIsOff_data()

@@ -20,6 +20,62 @@ KWinScriptApi kwinScriptApiFor(const QString &supportInformation)
     return api;
 }
 
+std::vector<KWinScreen> kwinScreens(const QString &supportInformation)
+{
+    std::vector<KWinScreen> screens;
+    bool enabled = true;
+    bool inScreen = false;
+    const auto close = [&]() -> bool {
+        if (!inScreen)
+            return true;
+        inScreen = false;
+        if (screens.back().name.isEmpty() || !(screens.back().scale > 0))
+            return false;
+        if (!enabled)
+            screens.pop_back();
+        return true;
+    };
+    static const QRegularExpression screenHeader(QStringLiteral("^Screen \\d+:$"));
+    const QStringList lines = supportInformation.split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (screenHeader.match(line).hasMatch()) {
+            if (!close())
+                return {};
+            screens.push_back({QString(), 0});
+            enabled = true;
+            inScreen = true;
+            continue;
+        }
+        if (!inScreen)
+            continue;
+        // A screen's facts end at the first line that is not "Key: value"
+        // (the underline below its header aside).
+        if (line.startsWith(QLatin1Char('-')))
+            continue;
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0) {
+            if (!close())
+                return {};
+            continue;
+        }
+        const QStringView key = QStringView(line).left(colon);
+        const QString value = line.mid(colon + 1).trimmed();
+        if (key == u"Name") {
+            screens.back().name = value;
+        } else if (key == u"Enabled") {
+            enabled = value != QLatin1String("0") && value != QLatin1String("false");
+        } else if (key == u"Scale") {
+            bool ok = false;
+            const double scale = value.toDouble(&ok);
+            screens.back().scale = ok ? scale : 0;
+        }
+    }
+    if (!close())
+        return {};
+    return screens;
+}
+
 KWinStep KWinStep::keepAbove(bool on)
 {
     return {.kind = Kind::KeepAbove, .on = on};

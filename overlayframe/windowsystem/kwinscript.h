@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace overlay::ws {
 
 // The names of what KWin's scripting offers, which differ between KWin 5.27
@@ -20,6 +22,16 @@ struct KWinScriptApi {
 // The API for a KWin version as its support information states it ("KWin
 // version: 5.27.5"); major version 0 when the text names none.
 KWinScriptApi kwinScriptApiFor(const QString &supportInformation);
+
+// A screen KWin's support information lists: its output's name and scale.
+struct KWinScreen {
+    QString name;
+    double scale = 1;
+};
+// The enabled screens in KWin's support information ("Screen 0:", then
+// "Name: eDP-1", "Enabled: 1", "Scale: 1.5"), in its order; empty when it
+// lists none, or a screen without a name or a positive scale.
+std::vector<KWinScreen> kwinScreens(const QString &supportInformation);
 
 // What a step asks KWin to do with the program's own window. Made by the
 // named makers below.

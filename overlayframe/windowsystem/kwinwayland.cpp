@@ -55,14 +55,6 @@ std::unique_ptr<WindowSystem> KWinWaylandWindowSystem::makeIfKWin()
     qCDebug(lcWindowSystem).noquote() << "KWin" << api.majorVersion << "scripting found in" << took.elapsed()
                                       << "ms; windows from workspace." << api.windowList
                                       << "(), added:" << api.windowAdded;
-    // A script that changes nothing: KWin must load ours and run it to its
-    // end. The runner belongs to the backend, so the answer never outlives it.
-    took.restart();
-    system->m_runner->queue(KWinStep::probe(), [system, took](bool ran) {
-        qCDebug(lcWindowSystem) << "KWin's scripting probed in" << took.elapsed() << "ms, ran:" << ran;
-        if (!ran)
-            system->refuse();
-    });
     return std::unique_ptr<WindowSystem>(system);
 }
 
@@ -155,6 +147,25 @@ void KWinWaylandWindowSystem::placeAsShown(QWidget *window)
     m_runner->queue(inKWinUnits(window, KWinStep::moveTo(window->x(), window->y())).forNewWindow());
     if (m_keepAbove)
         m_runner->queue(KWinStep::keepAbove(true).forNewWindow());
+    if (!m_probed)
+        probe();
+}
+
+void KWinWaylandWindowSystem::probe()
+{
+    // A script that changes nothing: KWin must load ours and run it to its
+    // end. It goes after the first placement, which KWin loads while the
+    // window's first frame arrives: KWin loads scripts on the thread that
+    // also maps windows. The runner belongs to the backend, so the answer
+    // never outlives it.
+    m_probed = true;
+    QElapsedTimer took;
+    took.start();
+    m_runner->queue(KWinStep::probe(), [this, took](bool ran) {
+        qCDebug(lcWindowSystem) << "KWin's scripting probed in" << took.elapsed() << "ms, ran:" << ran;
+        if (!ran)
+            refuse();
+    });
 }
 
 void KWinWaylandWindowSystem::setStaysOnTop(QWidget *window, bool onTop)

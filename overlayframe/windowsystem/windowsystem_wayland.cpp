@@ -206,8 +206,10 @@ private:
 OutputScale windowDevicePixelsPerLogical(const QWidget *window)
 {
     const QScreen *screen = window->screen();
+    if (screen == nullptr)
+        return {};
     return overlay::devicePixelsPerLogical(
-        static_cast<int>(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen))));
+        static_cast<int>(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen))), screen->name());
 }
 
 QRegion WaylandWindowSystem::maskFor(const QWidget *window, const QRegion &outline) const
