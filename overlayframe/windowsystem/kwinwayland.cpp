@@ -55,6 +55,7 @@ std::unique_ptr<WindowSystem> KWinWaylandWindowSystem::makeIfKWin()
     qCDebug(lcWindowSystem).noquote() << "KWin" << api.majorVersion << "scripting found in" << took.elapsed()
                                       << "ms; windows from workspace." << api.windowList
                                       << "(), added:" << api.windowAdded;
+    system->probe();
     return std::unique_ptr<WindowSystem>(system);
 }
 
@@ -147,18 +148,15 @@ void KWinWaylandWindowSystem::placeAsShown(QWidget *window)
     m_runner->queue(inKWinUnits(window, KWinStep::moveTo(window->x(), window->y())).forNewWindow());
     if (m_keepAbove)
         m_runner->queue(KWinStep::keepAbove(true).forNewWindow());
-    if (!m_probed)
-        probe();
 }
 
 void KWinWaylandWindowSystem::probe()
 {
     // A script that changes nothing: KWin must load ours and run it to its
-    // end. It goes after the first placement, which KWin loads while the
-    // window's first frame arrives: KWin loads scripts on the thread that
-    // also maps windows. The runner belongs to the backend, so the answer
-    // never outlives it.
-    m_probed = true;
+    // end. It goes first, while Qt makes the window: KWin loads scripts on
+    // the thread that also takes input, and one loading later would hold up
+    // the user's first clicks. The runner belongs to the backend, so the
+    // answer never outlives it.
     QElapsedTimer took;
     took.start();
     m_runner->queue(KWinStep::probe(), [this, took](bool ran) {

@@ -23,7 +23,7 @@ public:
     // This backend when KWin's scripting interface answers on the session
     // bus, else null. Whether KWin also runs our scripts is asked without
     // waiting, so that the window shows as quickly as without KWin: a probe
-    // follows the first placement, and should KWin drop or refuse either,
+    // goes first in the queue of steps, and should KWin drop or refuse it,
     // the buttons it would serve go back to the desktop, as on any later
     // refusal.
 
@@ -42,14 +42,13 @@ private:
     explicit KWinWaylandWindowSystem(std::unique_ptr<KWinScriptRunner> runner);
     void placeAsShown(QWidget *window);
     void refuse();
-    // Asks KWin once whether it runs our scripts to their end.
+    // Asks KWin whether it runs our scripts to their end.
     void probe();
 
     std::unique_ptr<KWinScriptRunner> m_runner;
     bool m_keepAbove = false;
     // KWin stopped taking our scripts: the buttons go back to the desktop.
     bool m_refused = false;
-    bool m_probed = false;
 };
 
 } // namespace overlay::ws
