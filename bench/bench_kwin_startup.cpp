@@ -83,8 +83,8 @@ std::optional<double> figure(const QString &text, const QString &pattern)
 // itself when strip is not there or fails (said on stderr).
 QString strippedCopy(const QTemporaryDir &dir, const char *program)
 {
-    const QString path = QString::fromLocal8Bit(program);
-    const QString copy = dir.filePath(QFileInfo(path).fileName());
+    QString path = QString::fromLocal8Bit(program);
+    QString copy = dir.filePath(QFileInfo(path).fileName());
     QProcess strip;
     strip.start(QStringLiteral("strip"), {QStringLiteral("-o"), copy, path});
     if (strip.waitForFinished(30000) && strip.exitStatus() == QProcess::NormalExit && strip.exitCode() == 0)
