@@ -13,35 +13,18 @@
 
 #include "guidelinepoints.h"
 #include "kwinsession.h"
+#include "scaledscreen.h"
 #include "slopelinelayout.h"
 
 #include <QLibraryInfo>
 
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <optional>
 
 using namespace e2e;
 using namespace e2e::guidelinepoints;
-
-namespace {
-
-constexpr QRgb kUnderlay = 0xff2a6f97; // the underlay's own colour
-// 1680 x 1050 device pixels at each scale.
-constexpr QSize kDeviceScreen{1680, 1050};
-
-QRgb pixelAt(const QImage &shot, QPoint p)
-{
-    return shot.rect().contains(p) ? shot.pixel(p) | 0xff000000 : 0;
-}
-
-bool drawn(const QImage &shot, QPoint p)
-{
-    return shot.rect().contains(p) && pixelAt(shot, p) != kUnderlay;
-}
-
-} // namespace
+using namespace e2e::scaledscreen;
 
 class TestWaylandKWinScales : public QObject
 {
@@ -105,12 +88,7 @@ std::optional<QPoint> TestWaylandKWinScales::deviceCorner(const QImage &shot)
     const auto state = m_session->windowOf(m_tool->pid());
     if (!state || shot.isNull())
         return std::nullopt;
-    const QPoint near = (state->exactFrame.topLeft() * m_session->scale()).toPoint();
-    for (int y = near.y() - 2; y <= near.y() + 2; ++y)
-        for (int x = near.x() - 2; x <= near.x() + 2; ++x)
-            if (drawn(shot, {x, y}) && !drawn(shot, {x - 1, y}) && !drawn(shot, {x, y - 1}))
-                return QPoint(x, y);
-    return std::nullopt;
+    return cornerNear(shot, (state->exactFrame.topLeft() * m_session->scale()).toPoint());
 }
 
 QString TestWaylandKWinScales::lineFault(const QImage &shot, QPoint corner, int k) const
@@ -151,14 +129,7 @@ QString TestWaylandKWinScales::start(double scale, const QString &program)
 QList<int> TestWaylandKWinScales::windowRows(int x, int top, int span)
 {
     const QImage shot = m_session->screenshot();
-    const auto corner = deviceCorner(shot);
-    QList<int> rows;
-    if (!corner)
-        return rows;
-    for (int y = top; y < top + span; ++y)
-        if (drawn(shot, *corner + QPoint(x, y)))
-            rows << y;
-    return rows;
+    return drawnRows(shot, deviceCorner(shot), x, top, span);
 }
 
 void TestWaylandKWinScales::guidelineLineAndNudgeInDeviceRows_data()
@@ -211,8 +182,7 @@ void TestWaylandKWinScales::guidelineLineAndNudgeInDeviceRows()
     const auto state = m_session->windowOf(m_tool->pid());
     QVERIFY(state);
     const QPointF top = state->exactFrame.topLeft();
-    const int g = std::gcd(int(std::lround(scale * 120)), 120);
-    const int blockLogical = 120 / g;
+    const int blockLogical = blockFor(int(std::lround(scale * 120))).logical;
     const int x = int(std::ceil(top.x() + kOnLine.x() * k / scale));
     const QPoint onLine(x, int(std::ceil(top.y())));
     const QPoint past(x, int(std::ceil(top.y() + blockLogical)));
@@ -266,14 +236,7 @@ void TestWaylandKWinScales::slopelineUpModeLineIsOneDeviceRow()
              }),
              qPrintable(failure(QStringLiteral("not shown again at the up-mode top"))));
     const int upAnchor = anchor + kLayout.upStripOffset * k - 1;
-    const auto rows = [&] {
-        const QImage shot = m_session->screenshot();
-        QList<int> drawnRows;
-        for (int y = upAnchor - 4; y < upAnchor + 5; ++y)
-            if (drawn(shot, *origin + QPoint(column, y)))
-                drawnRows << y;
-        return drawnRows;
-    };
+    const auto rows = [&] { return drawnRows(m_session->screenshot(), origin, column, upAnchor - 4, 9); };
     QVERIFY2(waitForState([&] { return rows() == QList<int>{upAnchor}; }),
              qPrintable(failure(QStringLiteral("up mode: rows %1 drawn").arg(QDebug::toString(rows())))));
 }

@@ -13,6 +13,7 @@
 
 #include "guidelinepoints.h"
 #include "rangerulerlayout.h"
+#include "scaledscreen.h"
 #include "slopelinelayout.h"
 #include "swaysession.h"
 
@@ -25,35 +26,9 @@
 
 using namespace e2e;
 using namespace e2e::guidelinepoints;
+using namespace e2e::scaledscreen;
 
 namespace {
-
-constexpr QRgb kUnderlay = 0xff2a6f97; // the underlay's own colour
-// Whole logical pixels at every scale tested: 1344 x 840 at 125 %, 1120 x
-// 700 at 150 %, 960 x 600 at 175 %.
-constexpr QSize kDeviceScreen{1680, 1050};
-
-QRgb pixelAt(const QImage &shot, QPoint p)
-{
-    return shot.rect().contains(p) ? shot.pixel(p) | 0xff000000 : 0;
-}
-
-bool drawn(const QImage &shot, QPoint p)
-{
-    return shot.rect().contains(p) && pixelAt(shot, p) != kUnderlay;
-}
-
-// A scale's smallest square of device pixels that is whole logical ones:
-// `device` device pixels are `logical` logical ones.
-struct Block {
-    int device;
-    int logical;
-};
-Block blockFor(int per120)
-{
-    const int g = std::gcd(per120, 120);
-    return {per120 / g, 120 / g};
-}
 
 int roundUp(int v, int to)
 {
@@ -70,6 +45,20 @@ std::set<QRgb> coloursIn(const QImage &shot, const QRect &rect)
 }
 
 } // namespace
+
+// Starts sway at the row's scale and `program` in it at the size its layout
+// `clientSize` takes there; skips where the scale cannot be fractional.
+// Leaves `scale` and `logical` (the window's logical size) defined.
+#define START_AT_ROW_SCALE(program, clientSize)                                                                        \
+    QFETCH(int, per120);                                                                                               \
+    QFETCH(int, k);                                                                                                    \
+    const QSize logical = logicalWindowAt(per120, k, {(clientSize).width, (clientSize).height});                       \
+    if (logical.isEmpty())                                                                                             \
+        QSKIP("Qt before 6.5 takes no fractional scale");                                                              \
+    const double scale = per120 / 120.0;                                                                               \
+    START_SESSION(*this, scale, QStringLiteral(program), logical);                                                     \
+    if (m_session->version() < QVersionNumber(1, 8))                                                                   \
+    QSKIP("sway before 1.8 offers no fractional scale")
 
 class TestWaylandSwayScales : public QObject
 {
@@ -153,24 +142,12 @@ QSize TestWaylandSwayScales::logicalWindowAt(int per120, int k, QSize size)
 QList<int> TestWaylandSwayScales::windowRows(int x, int top, int span)
 {
     const QImage shot = m_session->screenshot();
-    const auto corner = deviceCorner(shot);
-    QList<int> rows;
-    if (!corner)
-        return rows;
-    for (int y = top; y < top + span; ++y)
-        if (drawn(shot, *corner + QPoint(x, y)))
-            rows << y;
-    return rows;
+    return drawnRows(shot, deviceCorner(shot), x, top, span);
 }
 
 std::optional<QPoint> TestWaylandSwayScales::deviceCorner(const QImage &shot) const
 {
-    const QPoint near = (QPointF(m_logicalOrigin) * m_session->scale()).toPoint();
-    for (int y = near.y() - 2; y <= near.y() + 2; ++y)
-        for (int x = near.x() - 2; x <= near.x() + 2; ++x)
-            if (drawn(shot, {x, y}) && !drawn(shot, {x - 1, y}) && !drawn(shot, {x, y - 1}))
-                return QPoint(x, y);
-    return std::nullopt;
+    return cornerNear(shot, (QPointF(m_logicalOrigin) * m_session->scale()).toPoint());
 }
 
 void TestWaylandSwayScales::initTestCase()
@@ -202,16 +179,8 @@ void TestWaylandSwayScales::guidelineExactAtScale_data()
 
 void TestWaylandSwayScales::guidelineExactAtScale()
 {
-    QFETCH(int, per120);
-    QFETCH(int, k);
-    const QSize logical = logicalWindowAt(per120, k, kWindowSize);
-    if (logical.isEmpty())
-        QSKIP("Qt before 6.5 takes no fractional scale");
-    const double scale = per120 / 120.0;
+    START_AT_ROW_SCALE(GUIDELINE_PATH, kLayout.clientSize);
     const Block block = blockFor(per120);
-    START_SESSION(*this, scale, QStringLiteral(GUIDELINE_PATH), logical);
-    if (m_session->version() < QVersionNumber(1, 8))
-        QSKIP("sway before 1.8 offers no fractional scale");
 
     const auto lineRows = [&](int column) { return windowRows(column, -3, 15); };
     QImage shot = m_session->screenshot();
@@ -289,15 +258,7 @@ void TestWaylandSwayScales::rangerulerMiddleLineStepsOneDeviceRow_data()
 void TestWaylandSwayScales::rangerulerMiddleLineStepsOneDeviceRow()
 {
     using rangeruler::kLayout;
-    QFETCH(int, per120);
-    QFETCH(int, k);
-    const QSize logical = logicalWindowAt(per120, k, {kLayout.clientSize.width, kLayout.clientSize.height});
-    if (logical.isEmpty())
-        QSKIP("Qt before 6.5 takes no fractional scale");
-    const double scale = per120 / 120.0;
-    START_SESSION(*this, scale, QStringLiteral(RANGERULER_PATH), logical);
-    if (m_session->version() < QVersionNumber(1, 8))
-        QSKIP("sway before 1.8 offers no fractional scale");
+    START_AT_ROW_SCALE(RANGERULER_PATH, kLayout.clientSize);
 
     const QPoint downArrow{kLayout.scrollBar2NarrowLeft + kLayout.narrowWidth / 2,
                            kLayout.scrollBar2.y + kLayout.scrollBar2.h - 4};
@@ -326,15 +287,7 @@ void TestWaylandSwayScales::slopelineLineIsOneDeviceRow_data()
 void TestWaylandSwayScales::slopelineLineIsOneDeviceRow()
 {
     using slopeline::kLayout;
-    QFETCH(int, per120);
-    QFETCH(int, k);
-    const QSize logical = logicalWindowAt(per120, k, {kLayout.clientSize.width, kLayout.clientSize.height});
-    if (logical.isEmpty())
-        QSKIP("Qt before 6.5 takes no fractional scale");
-    const double scale = per120 / 120.0;
-    START_SESSION(*this, scale, QStringLiteral(SLOPELINE_PATH), logical);
-    if (m_session->version() < QVersionNumber(1, 8))
-        QSKIP("sway before 1.8 offers no fractional scale");
+    START_AT_ROW_SCALE(SLOPELINE_PATH, kLayout.clientSize);
 
     const int anchor = (kLayout.panel5.y + kLayout.anchorRow) * k;
     const int column = (kLayout.panel5.x + kLayout.panel5.w + kLayout.clientSize.width) / 2 * k;
