@@ -31,6 +31,13 @@ std::optional<double> positiveNumber(QStringView text)
     return v;
 }
 
+// Qt's factor for an output: enough digits that the output's scale times
+// the factor is 1 to double precision.
+QByteArray inverse(OutputScale s)
+{
+    return QByteArray::number(1.0 / s.value(), 'g', 17);
+}
+
 } // namespace
 
 ScaleRequest scaleRequestFromProcess()
@@ -90,9 +97,6 @@ QtFactors qtFactorsForOutputScales(const std::vector<OutputScale> &scales)
     const bool scaled = std::any_of(scales.begin(), scales.end(), [](OutputScale s) { return !s.isOne(); });
     if (!scaled)
         return {};
-    // Enough digits that the output's scale times the factor is 1 to
-    // double precision.
-    const auto inverse = [](OutputScale s) { return QByteArray::number(1.0 / s.value(), 'g', 17); };
     if (std::all_of(scales.begin(), scales.end(), [&](OutputScale s) { return s == scales.front(); }))
         return {"QT_SCALE_FACTOR", inverse(scales.front())};
     QByteArrayList factors;
@@ -114,7 +118,7 @@ QtFactors qtFactorsForNamedScales(const std::vector<NamedOutputScale> &scales)
     QByteArrayList named;
     named.reserve(static_cast<qsizetype>(scales.size()));
     for (const NamedOutputScale &s : scales)
-        named << s.name.toUtf8() + '=' + QByteArray::number(1.0 / s.scale.value(), 'g', 17);
+        named << s.name.toUtf8() + '=' + inverse(s.scale);
     factors.value = named.join(';');
     return factors;
 }
@@ -161,14 +165,14 @@ int readUiScale()
     const int index = static_cast<int>(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen)));
     const QString platform = QGuiApplication::platformName();
     if (screen != nullptr && (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))) {
-        k = scaleForScreen(g_request,
-                           {platform == QLatin1String("xcb"), screen->logicalDotsPerInchY(),
-                            devicePixelsPerLogical(index, screen->name()).value(), screen->name(), index});
+        const double outputScale = devicePixelsPerLogical(index, screen->name()).value();
+        k = scaleForScreen(
+            g_request,
+            {platform == QLatin1String("xcb"), screen->logicalDotsPerInchY(), outputScale, screen->name(), index});
         qCDebug(lcStartup).nospace() << "scale " << k << " (logical DPI " << screen->logicalDotsPerInchY()
-                                     << ", output scale " << devicePixelsPerLogical(index, screen->name()).value()
-                                     << ", QT_SCALE_FACTOR " << g_request.factor << ", QT_SCREEN_SCALE_FACTORS \""
-                                     << g_request.screenFactors << "\", follows the desktop " << g_request.followDesktop
-                                     << ")";
+                                     << ", output scale " << outputScale << ", QT_SCALE_FACTOR " << g_request.factor
+                                     << ", QT_SCREEN_SCALE_FACTORS \"" << g_request.screenFactors
+                                     << "\", follows the desktop " << g_request.followDesktop << ")";
     }
     setUiScale(k);
     return k;

@@ -4,12 +4,17 @@
 
 namespace overlay::ws {
 
+QVersionNumber kwinVersion(const QString &supportInformation)
+{
+    static const QRegularExpression version(QStringLiteral("KWin version: *(\\d+(?:\\.\\d+)*)"));
+    const QRegularExpressionMatch m = version.match(supportInformation);
+    return m.hasMatch() ? QVersionNumber::fromString(m.captured(1)) : QVersionNumber();
+}
+
 KWinScriptApi kwinScriptApiFor(const QString &supportInformation)
 {
     KWinScriptApi api;
-    static const QRegularExpression version(QStringLiteral("KWin version: *(\\d+)\\."));
-    const QRegularExpressionMatch m = version.match(supportInformation);
-    api.majorVersion = m.hasMatch() ? m.captured(1).toInt() : 0;
+    api.majorVersion = kwinVersion(supportInformation).majorVersion();
     if (api.majorVersion >= 6) {
         api.windowList = QStringLiteral("windowList");
         api.windowAdded = QStringLiteral("windowAdded");

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVersionNumber>
 
 #include <vector>
 
@@ -19,6 +20,9 @@ struct KWinScriptApi {
     QString windowAdded; // "clientAdded" (5.27) or "windowAdded" (6)
 };
 
+// KWin's version as its support information states it ("KWin version:
+// 5.27.5"); null when the text names none.
+QVersionNumber kwinVersion(const QString &supportInformation);
 // The API for a KWin version as its support information states it ("KWin
 // version: 5.27.5"); major version 0 when the text names none.
 KWinScriptApi kwinScriptApiFor(const QString &supportInformation);

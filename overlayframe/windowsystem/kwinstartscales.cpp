@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -41,9 +40,7 @@ KWinStartFacts kwinFactsBeforeStart()
                 QDBus::Block, kTimeoutMs);
             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
                 const QString info = reply.arguments().constFirst().toString();
-                static const QRegularExpression version(QStringLiteral("KWin version: *([0-9.]+)"));
-                const QRegularExpressionMatch m = version.match(info);
-                facts.version = m.hasMatch() ? QVersionNumber::fromString(m.captured(1)) : QVersionNumber();
+                facts.version = kwinVersion(info);
                 facts.screens = kwinScreens(info);
             }
         }

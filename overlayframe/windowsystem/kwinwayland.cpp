@@ -199,13 +199,9 @@ void KWinWaylandWindowSystem::nudge(QWidget *window, int dy)
     // of a logical pixel and draws the window on the device row nearest it:
     // the step is one device row.
     const OutputScale s = windowDevicePixelsPerLogical(window);
-    if (s.isWhole()) {
-        window->move(window->x(), window->y() + dy * s.blockDevice());
-        m_runner->queue(KWinStep::moveBy(0, dy));
-    } else {
-        window->move(window->x(), window->y() + dy);
-        m_runner->queue(KWinStep::moveBy(0, dy).inDevicePixels(s.per120()));
-    }
+    const int step = s.isWhole() ? dy * s.blockDevice() : dy;
+    window->move(window->x(), window->y() + step);
+    m_runner->queue(inKWinUnits(window, KWinStep::moveBy(0, step)));
     // What the GUI thread spends on it: KWin is asked without waiting.
     qCDebug(lcWindowSystem).nospace() << "asking KWin to move the window by " << dy << "; nudge queued in "
                                       << took.nsecsElapsed() / 1000 << " us";
